@@ -1,0 +1,44 @@
+#include "engine/events.h"
+
+#include "engine/process_state.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+
+namespace bw {
+
+EventTable buildEventTable(std::span<const SpawnEntry> fullTable, bool hideWater, int32_t& total) {
+    EventTable table;
+    total = 0;
+    for (const SpawnEntry& entry : fullTable) {
+        if (hideWater && entry.surfaceOnly) continue;
+        table.push_back(entry);
+        total += entry.weight;
+    }
+    return table;
+}
+
+VisitorSpawner pickEvent(const EventTable& table, int32_t total, VisitorSpawner fallback) {
+    const int32_t r = randomInRange(0, total - 1);
+    int64_t running = 0;
+    for (const SpawnEntry& entry : table) {
+        running += entry.weight;
+        if (r < running) return entry.spawner;
+    }
+    return fallback;
+}
+
+void maybeRunEvent(const EventTable& table, int32_t total, Scene& scene, VisitorSpawner fallback) {
+    ProcessState& state = processState();
+    if (state.firstEventPending) {
+        const int32_t delay = randomInRange(2000, 5000);
+        state.firstEventPending = false;
+        state.nextEventTick = ticksOf(delay) + scene.tick;
+    }
+    if (scene.tick <= state.nextEventTick) return;
+    const int32_t delay = randomInRange(15000, 45000);
+    state.nextEventTick = ticksOf(delay) + scene.tick;
+    VisitorSpawner spawner = pickEvent(table, total, fallback);
+    if (spawner) spawner(&scene, kSurfaceRow);
+}
+
+}  // namespace bw

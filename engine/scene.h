@@ -1,0 +1,76 @@
+// The aquarium world: the sprite pool, the grid size, the water line, the tick
+// counter, the event table and the frame timing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/sprite.h"
+
+namespace bw {
+
+struct CellGrid;
+
+constexpr int kPoolSize = 200;
+
+// What the scene draws through; the display layer implements it.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Fits the grid to the window and leaves sharedGrid() empty at columns() x rows().
+    virtual void startRenderer(bool snapshotParent) = 0;
+    virtual int32_t columns() const = 0;
+    virtual int32_t rows() const = 0;
+    virtual void drawGridAndPresent() = 0;
+    virtual void restoreBackgroundAndClear() = 0;
+    virtual void stopRenderer() = 0;
+};
+
+struct Scene {
+    int32_t liveCount = 0;
+    std::array<Sprite, kPoolSize> slots;
+    std::array<int32_t, kPoolSize> drawOrder;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t waterRow = 0;
+    int32_t tick = 1;
+    bool orderDirty = false;
+    double avgFrameMs = 0;
+    bool hasPerfCounter = false;
+    int64_t counterFrequency = 0;
+    int64_t lapStart = 0;
+    int64_t lapEnd = 0;
+    int32_t fishCount = 0;
+    bool started = false;
+    EventTable eventTable;
+    int32_t eventWeightTotal = 0;
+    // Where the render pass draws: the process-wide grid unless a test gives its own.
+    CellGrid* grid;
+    Presenter* presenter = nullptr;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+};
+
+struct StartOptions {
+    bool snapshotParent = false;
+    int32_t baseIntervalMs = 100;
+    int32_t configuredFishCount = 6;
+    bool hideWater = false;
+    double density = -1.0;
+};
+
+void startScene(Scene& scene, Presenter& presenter, const StartOptions& options);
+int32_t stepScene(Scene& scene);
+// The owner's stop: clear the sprites, stop the renderer, clear started.
+void stopScene(Scene& scene);
+
+// The fish count rule of a start: density < 0 uses the configured count; a cap of
+// half the square root of the cell count applies in both cases.
+int32_t computeFishCount(int32_t columns, int32_t rows, int32_t configured, double density);
+
+}  // namespace bw

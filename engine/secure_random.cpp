@@ -1,0 +1,35 @@
+#include "engine/secure_random.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
+#include <sys/random.h>
+#include <cerrno>
+#endif
+
+namespace bw {
+
+void fillSecureRandom(void* buffer, size_t size) {
+#ifdef _WIN32
+    if (BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+        std::abort();
+    }
+#else
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = getrandom(bytes, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            std::abort();  // no entropy source at all: nothing sensible to draw from
+        }
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+#endif
+}
+
+}  // namespace bw
