@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds everything (native, sanitizers, the Windows cross builds) and runs every test.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+jobs="$(nproc)"
+passed=0
+failed=0
+failures=()
+
+"$root/scripts/install-deps.sh" test || { echo "dependency install failed" >&2; exit 1; }
+
+step() {  # step NAME COMMAND...: runs one check and keeps the tally
+  local name="$1"; shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+}
+
+ctest_suite() {  # ctest_suite BUILD_DIR: adds ctest's own counts to the tally
+  local dir="$1" log
+  log="$(mktemp)"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$log" | grep -v -E '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' || true
+  local total bad
+  total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)"
+  bad="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)"
+  rm -f "$log"
+  if [ -z "$total" ]; then failed=$((failed + 1)); failures+=("ctest in $dir"); return; fi
+  passed=$((passed + total - bad)); failed=$((failed + bad))
+  [ "$bad" -eq 0 ] || failures+=("ctest in $dir")
+}
+
+configure_and_build() {  # configure_and_build DIR CMAKE_ARGS...
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs" 2>&1 | grep -E 'error|warning|Error' ; return "${PIPESTATUS[0]}"
+}
+
+step "native build" configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest_suite "$build/native"
+
+step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
+
+step "windows x64 build" configure_and_build "$build/win-x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+step "windows x86 build" configure_and_build "$build/win-x86" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
+
+for script in "$root"/tests/e2e/*.sh; do
+  [ -e "$script" ] || continue
+  step "e2e $(basename "$script")" bash "$script" "$build"
+done
+
+echo
+[ ${#failures[@]} -eq 0 ] || printf 'FAILED: %s\n' "${failures[@]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
