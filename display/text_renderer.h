@@ -1,0 +1,79 @@
+// Turns the cell grid into pixels in one window: fits the font, sizes the grid, prepares
+// the palette against what lies behind the text, and draws each frame cell by cell.
+// All pixel work goes through a RenderBackend, so this logic is the same on every platform.
+#pragma once
+
+#include <cstdint>
+
+#include "display/render_backend.h"
+#include "engine/cell_grid.h"
+
+namespace bw {
+
+// Whether a grid's colour array (columns x rows 32-bit values) has a byte count that fits
+// 32 bits, the size type of the platform's 32-bit build.
+bool cellGridFitsIn32Bits(int32_t columns, int32_t rows);
+
+class TextRenderer {
+public:
+    // The backend must outlive the renderer. The grid is the process-wide one unless a
+    // test hands in its own.
+    explicit TextRenderer(RenderBackend& backend, CellGrid& grid = sharedGrid());
+    // Stops a renderer that is still started, so the backend's objects are never leaked.
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // Fits the font, builds the buffers, adjusts the palette and allocates a cleared grid
+    // of columns() x rows(). A start while started stops first. Always returns true.
+    //
+    // A grid whose colour array would need more than 2^32 - 1 bytes (columns x rows x 4
+    // overflowing 32 bits) is refused rather than truncated: the grid stays 0 x 0 and
+    // columns() and rows() read 0, so the scene draws nothing and nothing is written out
+    // of bounds. The font, cell size and surface are kept as fitted.
+    bool startRenderer(bool snapshotParent);
+    // Draws every non-empty cell into the drawing buffer and shows it in the window.
+    void drawGridAndPresent();
+    // Puts the background back into the drawing buffer and empties the grid for the next frame.
+    void restoreBackgroundAndClear();
+    // Releases the backend's objects and frees the grid. Does nothing when not started,
+    // so each object is released exactly once.
+    void stopRenderer();
+
+    bool started() const { return started_; }
+    int32_t columns() const { return columns_; }
+    int32_t rows() const { return rows_; }
+    int32_t cellWidth() const { return cellWidth_; }
+    int32_t cellHeight() const { return cellHeight_; }
+    int32_t surfaceWidth() const { return surfaceWidth_; }
+    int32_t surfaceHeight() const { return surfaceHeight_; }
+    int32_t fontHeight() const { return fontHeight_; }
+
+    // Font heights stay in this range; the wanted grid is at least the minimum columns
+    // and rows, and too large only when both exceed the maximum.
+    static constexpr int32_t kStartFontHeight = 16;
+    static constexpr int32_t kMinFontHeight = 6;
+    static constexpr int32_t kMaxFontHeight = 100;
+    static constexpr int32_t kMinColumns = 47;
+    static constexpr int32_t kMinRows = 10;
+    static constexpr int32_t kMaxColumns = 300;
+    static constexpr int32_t kMaxRows = 30;
+
+private:
+    void fitFont();
+    void allocateGrid();
+    void resetState();
+
+    RenderBackend& backend_;
+    CellGrid& grid_;
+    bool started_ = false;
+    int32_t columns_ = 0;
+    int32_t rows_ = 0;
+    int32_t cellWidth_ = 0;
+    int32_t cellHeight_ = 0;
+    int32_t surfaceWidth_ = 0;
+    int32_t surfaceHeight_ = 0;
+    int32_t fontHeight_ = 0;
+};
+
+}  // namespace bw
