@@ -1,0 +1,299 @@
+// The surface visitors: ship, whale, sea serpent, ducks and swan.
+#include "creatures/art.h"
+
+namespace bw::art {
+namespace {
+
+// A three-masted ship; its bottom row floats on the water line.
+constexpr std::string_view kShipRight[] = {
+    rows(R"art(
+$$$$$|$$$$$$|$$$$$$|
+$$$$)_)$$$$)_)$$$$)_)\
+$$$)___)$$)___)$$)___)\
+$$)_____))_____))_____)\
+\=====|======|======|===/
+$\_____________________/)art")};
+constexpr std::string_view kShipRightMask = rows(R"art(
+     y      y      y
+                     w
+                      w
+                       w
+yyyyyyyyyyyyyyyyyyyyyyyyy
+ yyyyyyyyyyyyyyyyyyyyyyy)art");
+// The same, facing left.
+constexpr std::string_view kShipLeft[] = {
+    rows(R"art(
+$$$$$|$$$$$$|$$$$$$|
+$$$/(_($$$$(_($$$$(_(
+$$/(___($$(___($$(___(
+$/(_____((_____((_____(
+\===|======|======|=====/
+$\_____________________/)art")};
+constexpr std::string_view kShipLeftMask = rows(R"art(
+     y      y      y
+   w
+  w
+ w
+yyyyyyyyyyyyyyyyyyyyyyyyy
+ yyyyyyyyyyyyyyyyyyyyyyy)art");
+
+// The whale bodies; the blowhole sits in the top row, column 14 (right) or 4 (left).
+constexpr std::string_view kWhaleRight = rows(R"art(
+$$$$$$.-------:--.
+\$$.-'           `.
+$>=(         o   _)
+/$$`-._______.---')art");
+constexpr std::string_view kWhaleLeft = rows(R"art(
+$.--:-------.
+.'           `-.$$/
+(_   o         )=<
+$`---._______.-'$$\)art");
+// Three spout rows over the four body rows: "C" spout, "B" body, "W" eye.
+constexpr std::string_view kWhaleRightMask = rows(R"art(
+             C C
+           CCCCCCC
+           C  C  C
+      BBBBBBBBBBBB
+B  BBB           BB
+ BBB         W   BB
+B  BBBBBBBBBBBBBBB)art");
+constexpr std::string_view kWhaleLeftMask = rows(R"art(
+   C C
+ CCCCCCC
+ C  C  C
+ BBBBBBBBBBBB
+BB           BBB  B
+BB   W         BBB
+ BBBBBBBBBBBBBBB  B)art");
+// Spout stages 0..6 around the blowhole: the jet rises, fans out and falls back as drops.
+constexpr std::string_view kSpoutRight[] = {
+    rows(R"art(
+
+
+$$$$$$$$$$$$$$:
+)art"),
+    rows(R"art(
+
+$$$$$$$$$$$$$$:
+$$$$$$$$$$$$$$|
+)art"),
+    rows(R"art(
+$$$$$$$$$$$$$. .
+$$$$$$$$$$$$$\|/
+$$$$$$$$$$$$$$|
+)art"),
+    rows(R"art(
+$$$$$$$$$$$$$' '
+$$$$$$$$$$$$.\|/.
+$$$$$$$$$$$$$$|
+)art"),
+    rows(R"art(
+$$$$$$$$$$$$$. .
+$$$$$$$$$$$.-\|/-.
+$$$$$$$$$$$'$$|$$'
+)art"),
+    rows(R"art(
+
+$$$$$$$$$$$$.' '.
+$$$$$$$$$$$.$$:$$.
+)art"),
+    rows(R"art(
+
+
+$$$$$$$$$$$.$$$$$.
+)art")};
+constexpr std::string_view kSpoutLeft[] = {
+    rows(R"art(
+
+
+$$$$:
+)art"),
+    rows(R"art(
+
+$$$$:
+$$$$|
+)art"),
+    rows(R"art(
+$$$. .
+$$$\|/
+$$$$|
+)art"),
+    rows(R"art(
+$$$' '
+$$.\|/.
+$$$$|
+)art"),
+    rows(R"art(
+$$$. .
+$.-\|/-.
+$'$$|$$'
+)art"),
+    rows(R"art(
+
+$$.' '.
+$.$$:$$.
+)art"),
+    rows(R"art(
+
+
+$.$$$$$.
+)art")};
+
+// A sea serpent: its humps rise and sink while it swims, head and open jaws in front.
+constexpr std::string_view kMonsterRight[] = {
+    rows(R"art(
+$$$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$$.---.__
+$$$$$$$$$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \$$$/  O    `-._
+$$$$$$$$$/ /$$$$$\ \$$$$$/ /$$$$$\ \$$$$$/ /$$$$$\ \$/   ,-------\
+$$_.----' /$$$$$$$\ `---' /$$$$$$$\ `---' /$$$$$$$\ /   / vVvVvV
+~'_______/$$$$$$$$$\_____/$$$$$$$$$\_____/$$$$$$$$$/   (__.^^^^^/)art"),
+    rows(R"art(
+$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$.---.__
+$$$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$/  O    `-._
+$$$$$$$$$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \$$/   ,-------\
+$$$_.----' /$$$$$\ `-----' /$$$$$\ `-----' /$$$$$\ `/   / vVvVvV
+$~'_______/$$$$$$$\_______/$$$$$$$\_______/$$$$$$$\/   (__.^^^^^/)art"),
+    rows(R"art(
+$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$.---.__
+$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$/  O    `-._
+$$$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.$$$/   ,-------\
+$$$$_.----' .---. `-------' .---. `-------' .---. `-/   / vVvVvV
+$$~'_______/$$$$$\_________/$$$$$\_________/$$$$$\_/   (__.^^^^^/)art"),
+    rows(R"art(
+$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$.---.__
+$$$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.$$$$/  O    `-._
+$$$$$$$$$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \$$/   ,-------\
+$$$_.----' /$$$$$\ `-----' /$$$$$\ `-----' /$$$$$\ `/   / vVvVvV
+$~'_______/$$$$$$$\_______/$$$$$$$\_______/$$$$$$$\/   (__.^^^^^/)art")};
+constexpr std::string_view kMonsterRightMask = rows(R"art(
+
+                                                         W)art");
+// The same, facing left.
+constexpr std::string_view kMonsterLeft[] = {
+    rows(R"art(
+$$$$__.---.$$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.
+_.-'    O  \$$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \
+/-------,   \$/ /$$$$$\ \$$$$$/ /$$$$$\ \$$$$$/ /$$$$$\ \
+$$VvVvVv \   \ /$$$$$$$\ `---' /$$$$$$$\ `---' /$$$$$$$\ `----._
+$\^^^^^.__)   \$$$$$$$$$\_____/$$$$$$$$$\_____/$$$$$$$$$\_______`~)art"),
+    rows(R"art(
+$$$$__.---.
+_.-'    O  \$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.
+/-------,   \$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \
+$$VvVvVv \   \' /$$$$$\ `-----' /$$$$$\ `-----' /$$$$$\ `----._
+$\^^^^^.__)   \/$$$$$$$\_______/$$$$$$$\_______/$$$$$$$\_______`~)art"),
+    rows(R"art(
+$$$$__.---.
+_.-'    O  \
+/-------,   \$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.
+$$VvVvVv \   \-' .---. `-------' .---. `-------' .---. `----._
+$\^^^^^.__)   \_/$$$$$\_________/$$$$$\_________/$$$$$\_______`~)art"),
+    rows(R"art(
+$$$$__.---.
+_.-'    O  \$$$$.-----.$$$$$$$$$.-----.$$$$$$$$$.-----.
+/-------,   \$$/ .---. \$$$$$$$/ .---. \$$$$$$$/ .---. \
+$$VvVvVv \   \' /$$$$$\ `-----' /$$$$$\ `-----' /$$$$$\ `----._
+$\^^^^^.__)   \/$$$$$$$\_______/$$$$$$$\_______/$$$$$$$\_______`~)art")};
+constexpr std::string_view kMonsterLeftMask = rows(R"art(
+
+        W)art");
+
+// Three ducks in a row; each frame one of them has its beak open.
+constexpr std::string_view kDucksRight[] = {
+    rows(R"art(
+$$$$$__$$$$$$$$$__$$$$$$$$$__
+,___(o )<$$,___(o )>$$,___(o )>
+\_<____/$$$\_<____/$$$\_<____/)art"),
+    rows(R"art(
+$$$$$__$$$$$$$$$__$$$$$$$$$__
+,___(o )>$$,___(o )<$$,___(o )>
+\_<____/$$$\_<____/$$$\_<____/)art"),
+    rows(R"art(
+$$$$$__$$$$$$$$$__$$$$$$$$$__
+,___(o )>$$,___(o )>$$,___(o )<
+\_<____/$$$\_<____/$$$\_<____/)art")};
+constexpr std::string_view kDucksRightMask = rows(R"art(
+     gg         gg         gg
+wwwwgcggy  wwwwgcggy  wwwwgcggy
+wwWwwwww   wwWwwwww   wwWwwwww)art");
+// The same, facing left.
+constexpr std::string_view kDucksLeft[] = {
+    rows(R"art(
+$$__$$$$$$$$$__$$$$$$$$$__
+<( o)___,$$<( o)___,$$>( o)___,
+$\____>_/$$$\____>_/$$$\____>_/)art"),
+    rows(R"art(
+$$__$$$$$$$$$__$$$$$$$$$__
+<( o)___,$$>( o)___,$$<( o)___,
+$\____>_/$$$\____>_/$$$\____>_/)art"),
+    rows(R"art(
+$$__$$$$$$$$$__$$$$$$$$$__
+>( o)___,$$<( o)___,$$<( o)___,
+$\____>_/$$$\____>_/$$$\____>_/)art")};
+constexpr std::string_view kDucksLeftMask = rows(R"art(
+  gg         gg         gg
+yggcgwwww  yggcgwwww  yggcgwwww
+ wwwwwWww   wwwwwWww   wwwwwWww)art");
+
+// A swan with a curved neck; the mask colours only the head rows.
+constexpr std::string_view kSwanRight[] = {
+    rows(R"art(
+$$$$$$$__
+$$$$$$(o _>
+$$$$$$$))
+$$$$$$//
+\\__$((
+$\ \_`-._)
+$$`------')art")};
+constexpr std::string_view kSwanRightMask = rows(R"art(
+
+       g yy
+)art");
+// The same, facing left.
+constexpr std::string_view kSwanLeft[] = {
+    rows(R"art(
+$$__
+<_ o)
+$$((
+$$$\\
+$$$$))$__//
+$(_.-'_/ /
+$`------')art")};
+constexpr std::string_view kSwanLeftMask = rows(R"art(
+
+yy g
+)art");
+
+}  // namespace
+
+Drawing ship(Facing facing) {
+    return facing == kRight ? Drawing{kShipRight, kShipRightMask} : Drawing{kShipLeft, kShipLeftMask};
+}
+
+Drawing monster(Facing facing) {
+    return facing == kRight ? Drawing{kMonsterRight, kMonsterRightMask} : Drawing{kMonsterLeft, kMonsterLeftMask};
+}
+
+Drawing ducks(Facing facing) {
+    return facing == kRight ? Drawing{kDucksRight, kDucksRightMask} : Drawing{kDucksLeft, kDucksLeftMask};
+}
+
+Drawing swan(Facing facing) {
+    return facing == kRight ? Drawing{kSwanRight, kSwanRightMask} : Drawing{kSwanLeft, kSwanLeftMask};
+}
+
+std::string_view whaleMask(Facing facing) { return facing == kRight ? kWhaleRightMask : kWhaleLeftMask; }
+
+}  // namespace bw::art
+
+namespace bw {
+
+std::string_view whaleBody(Facing facing) { return facing == kRight ? art::kWhaleRight : art::kWhaleLeft; }
+
+std::string_view spoutPiece(Facing facing, int stage) {
+    // buildWhaleFrames asks only for 0..6; anything else gets no spout at all.
+    if (stage < 0 || stage >= 7) return {};
+    return facing == kRight ? art::kSpoutRight[stage] : art::kSpoutLeft[stage];
+}
+
+}  // namespace bw
