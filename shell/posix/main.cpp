@@ -1,0 +1,77 @@
+// The Linux program: the aquarium in a terminal, or a printed picture, or the gallery.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/terminal_encoder.h"
+#include "engine/random.h"
+#include "shell/ini_settings.h"
+#include "shell/posix/headless.h"
+#include "shell/posix/terminal_io.h"
+#include "shell/posix/terminal_saver.h"
+#include "shell/posix_options.h"
+
+namespace {
+
+bw::SaverSettings storedSettings() {
+    std::vector<std::string> warnings;
+    const bw::SaverSettings settings =
+        bw::loadSettingsFile(bw::settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    return settings;
+}
+
+int run(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const bw::ParsedOptions parsed = bw::parsePosixOptions(arguments);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return 2;
+    }
+    const bw::PosixOptions& options = parsed.options;
+    // Printing into a closed pipe ends with EPIPE from write, not with a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    switch (options.mode) {
+        case bw::RunMode::Help:
+            bw::posix::writeAll(STDOUT_FILENO, bw::posixHelpText());
+            return 0;
+        case bw::RunMode::Version:
+            bw::posix::writeAll(STDOUT_FILENO, "brinewhistle 1.3.1\n");
+            return 0;
+        case bw::RunMode::Print:
+            return bw::posix::runPrint(options, bw::applyOverrides(storedSettings(), options));
+        case bw::RunMode::Gallery:
+            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+            return bw::posix::runGallery(bw::colorModeFromColorterm(std::getenv("COLORTERM")));
+        case bw::RunMode::TerminalSaver:
+            break;
+    }
+    if (!::isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr,
+                     "brinewhistle: standard output is not a terminal; use --print or --gallery to print "
+                     "(see brinewhistle --help)\n");
+        return 2;
+    }
+    if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+    return bw::posix::runTerminalSaver(bw::applyOverrides(storedSettings(), options),
+                                       bw::colorModeFromColorterm(std::getenv("COLORTERM")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        // The terminal session has been restored by its destructor on the way out.
+        std::fprintf(stderr, "brinewhistle: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,53 @@
+// Small POSIX pieces the Linux front end shares: whole writes, the terminal's size, and
+// the terminal session (raw input, alternate screen, hidden cursor) restored on every exit.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace bw::posix {
+
+// Writes every byte, through partial writes and EINTR. False when the output is gone
+// (a closed pipe, a hung-up terminal): the caller ends quietly.
+bool writeAll(int fd, std::string_view bytes);
+
+struct TerminalSize {
+    int32_t columns = 80;
+    int32_t rows = 24;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+// The window size of the terminal on fd, at least 1 x 1; 80 x 24 when it cannot be read.
+TerminalSize terminalSize(int fd);
+
+// Owns the terminal while the aquarium shows: enter() switches to raw input, the
+// alternate screen and a hidden cursor; leave() puts back exactly what was there. Both
+// may be called repeatedly (a stop and continue leaves and enters again); the
+// destructor leaves.
+class TerminalSession {
+public:
+    TerminalSession(int inputFd, int outputFd);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // False when the input is not a terminal whose attributes can be read.
+    bool usable() const { return usable_; }
+    void enter();
+    void leave();
+    // After the process was stopped from outside and continued: raw input and the hidden
+    // cursor again, without switching screens (that would overwrite the saved cursor).
+    void reassert();
+
+private:
+    int inputFd_;
+    int outputFd_;
+    bool usable_ = false;
+    bool entered_ = false;
+    struct termios saved_ {};
+    struct termios raw_ {};
+};
+
+}  // namespace bw::posix

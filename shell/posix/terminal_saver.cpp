@@ -1,0 +1,191 @@
+#include "shell/posix/terminal_saver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "creatures/aquarium.h"
+#include "display/terminal_presenter.h"
+#include "engine/scene.h"
+#include "shell/posix/signal_flags.h"
+#include "shell/posix/terminal_io.h"
+#include "shell/posix_options.h"
+
+namespace bw::posix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::milliseconds(100);
+// Some terminals (tmux among them) resize their screen and the size the program reads at
+// different moments, and may clip a picture drawn in between without a further SIGWINCH;
+// one more full redraw after the resizes have settled repairs that.
+constexpr auto kResizeSettle = std::chrono::milliseconds(500);
+// How long a lone ESC waits for the rest of a key sequence that the terminal may
+// deliver in a second piece.
+constexpr int kEscapeGraceMs = 25;
+
+// Closes the descriptor only when this program opened it.
+class InputTerminal {
+public:
+    InputTerminal() {
+        if (::isatty(STDIN_FILENO)) {
+            fd_ = STDIN_FILENO;
+        } else {
+            fd_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            owned_ = fd_ >= 0;
+        }
+    }
+    ~InputTerminal() {
+        if (owned_) ::close(fd_);
+    }
+    InputTerminal(const InputTerminal&) = delete;
+    InputTerminal& operator=(const InputTerminal&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+enum class KeyOutcome { Nothing, End };
+
+KeyOutcome readKeys(int fd, bool onlyEscape) {
+    char buffer[256];
+    const ssize_t count = ::read(fd, buffer, sizeof(buffer));
+    if (count == 0) return KeyOutcome::End;  // the terminal went away
+    if (count < 0) return errno == EINTR || errno == EAGAIN ? KeyOutcome::Nothing : KeyOutcome::End;
+    std::string bytes(buffer, static_cast<size_t>(count));
+    if (onlyEscape && bytes.back() == '\x1b') {
+        struct pollfd more {fd, POLLIN, 0};
+        if (::poll(&more, 1, kEscapeGraceMs) > 0 && (more.revents & POLLIN)) {
+            const ssize_t extra = ::read(fd, buffer, sizeof(buffer));
+            if (extra > 0) bytes.append(buffer, static_cast<size_t>(extra));
+        }
+    }
+    return keyBytesEndSaver(bytes, onlyEscape) ? KeyOutcome::End : KeyOutcome::Nothing;
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
+    const int output = STDOUT_FILENO;
+    InputTerminal input;
+    if (input.fd() < 0) {
+        std::fprintf(stderr, "brinewhistle: no terminal to read keys from\n");
+        return 1;
+    }
+
+    SignalScope signals;
+    TerminalSession session(input.fd(), output);
+    if (!session.usable()) {
+        std::fprintf(stderr, "brinewhistle: cannot set up the terminal for reading keys\n");
+        return 1;
+    }
+
+    bool outputGone = false;
+    TerminalSize size = terminalSize(output);
+    TerminalPresenter presenter(
+        mode,
+        [&outputGone, output](std::string_view bytes) {
+            if (!outputGone && !writeAll(output, bytes)) outputGone = true;
+        },
+        size.columns, size.rows);
+
+    installAquariumRoutines();
+    const StartOptions start{
+        .snapshotParent = false,
+        .baseIntervalMs = 100,
+        .configuredFishCount = settings.nbpoisson,
+        .hideWater = settings.sansEau != 0,
+        .density = -1.0,
+    };
+    const bool onlyEscape = settings.exitOnlyOnESC != 0;
+
+    session.enter();
+    Scene scene;
+    startScene(scene, presenter, start);
+
+    // The first tick comes at once, so the start picture shows without waiting.
+    Clock::time_point nextTick = Clock::now();
+    bool sizeMayHaveChanged = false;
+    std::optional<Clock::time_point> settleRedrawAt;
+
+    while (!SignalScope::quitRequested() && !outputGone) {
+        if (SignalScope::takeStop()) {
+            session.leave();
+            signals.stopSelf();
+            session.enter();
+            presenter.redrawInFull();
+            sizeMayHaveChanged = true;
+            nextTick = Clock::now();
+        }
+        if (SignalScope::takeContinue()) {
+            // Stopped from outside (SIGSTOP): the shell may have reset the terminal modes.
+            session.reassert();
+            presenter.redrawInFull();
+            sizeMayHaveChanged = true;
+            nextTick = Clock::now();
+        }
+        if (SignalScope::takeResize()) {
+            sizeMayHaveChanged = true;
+            settleRedrawAt = Clock::now() + kResizeSettle;
+        }
+
+        const int waitMs = millisecondsUntil(nextTick);
+        if (waitMs > 0) {
+            short revents = 0;
+            const int ready = signals.waitForInput(input.fd(), waitMs, revents);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (ready > 0) {
+                if (revents & POLLIN) {
+                    if (readKeys(input.fd(), onlyEscape) == KeyOutcome::End) break;
+                } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                    break;
+                }
+            }
+            continue;
+        }
+
+        // Resizes are taken at frame boundaries, so a burst of them restarts the
+        // scene at most once per frame.
+        if (sizeMayHaveChanged) {
+            sizeMayHaveChanged = false;
+            const TerminalSize now = terminalSize(output);
+            if (!(now == size)) {
+                size = now;
+                stopScene(scene);
+                presenter.setSize(size.columns, size.rows);
+                startScene(scene, presenter, start);
+            }
+        }
+        if (settleRedrawAt && Clock::now() >= *settleRedrawAt) {
+            settleRedrawAt.reset();
+            presenter.redrawInFull();
+        }
+        stepScene(scene);
+
+        nextTick += kFramePeriod;
+        // After a stop or a slow frame, keep the rhythm from now rather than catching up.
+        if (nextTick < Clock::now()) nextTick = Clock::now() + kFramePeriod;
+    }
+
+    stopScene(scene);
+    session.leave();
+    return 0;
+}
+
+}  // namespace bw::posix

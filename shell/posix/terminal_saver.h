@@ -1,0 +1,12 @@
+// The aquarium over the whole terminal until a key or a signal ends it.
+#pragma once
+
+#include "display/terminal_encoder.h"
+#include "shell/saver_settings.h"
+
+namespace bw::posix {
+
+// Standard output must be a terminal. Returns the exit status.
+int runTerminalSaver(const SaverSettings& settings, ColorMode mode);
+
+}  // namespace bw::posix

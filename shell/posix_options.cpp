@@ -1,0 +1,213 @@
+#include "shell/posix_options.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace bw {
+namespace {
+
+constexpr char kEscape = '\x1b';
+
+template <typename Number>
+bool parseWhole(std::string_view text, Number& value) {
+    if (text.empty()) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool parseSize(std::string_view text, int32_t& columns, int32_t& rows) {
+    const size_t separator = text.find_first_of("xX");
+    if (separator == std::string_view::npos) return false;
+    int32_t c = 0, r = 0;
+    if (!parseWhole(text.substr(0, separator), c) || !parseWhole(text.substr(separator + 1), r)) return false;
+    if (c < 1 || r < 1 || c > kMaxPrintSide || r > kMaxPrintSide) return false;
+    if (static_cast<int64_t>(c) * r > kMaxPrintCells) return false;
+    columns = c;
+    rows = r;
+    return true;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
+    ParsedOptions parsed;
+    PosixOptions& options = parsed.options;
+    bool print = false, gallery = false, help = false, version = false;
+    bool sizeGiven = false, ticksGiven = false;
+
+    const auto fail = [&parsed](std::string message) {
+        parsed.error = "brinewhistle: " + std::move(message) + " (see brinewhistle --help)";
+        return parsed;
+    };
+
+    // Asking for help is answered even on a command line that is wrong otherwise.
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            options.mode = RunMode::Help;
+            return parsed;
+        }
+    }
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+            return fail("unexpected argument " + quoted(argument));
+        }
+        std::string_view name = argument;
+        std::optional<std::string_view> inlineValue;
+        if (const size_t equals = argument.find('='); equals != std::string_view::npos) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+
+        const auto flag = [&](bool& target) {
+            if (inlineValue) return false;
+            target = true;
+            return true;
+        };
+        // The value of an option that takes one: after '=' or in the next argument.
+        const auto value = [&]() -> std::optional<std::string_view> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < arguments.size()) return arguments[++i];
+            return std::nullopt;
+        };
+
+        if (name == "--help" || name == "--version" || name == "--print" || name == "--gallery" ||
+            name == "--no-water" || name == "--exit-on-esc" || name == "--colors") {
+            bool& target = name == "--help"        ? help
+                           : name == "--version"   ? version
+                           : name == "--print"     ? print
+                           : name == "--gallery"   ? gallery
+                           : name == "--no-water"  ? options.noWater
+                           : name == "--exit-on-esc" ? options.exitOnEsc
+                                                   : options.colors;
+            if (!flag(target)) return fail(std::string(name) + " takes no value");
+            continue;
+        }
+        if (name == "--fish" || name == "--size" || name == "--ticks" || name == "--seed") {
+            const std::optional<std::string_view> text = value();
+            if (!text) return fail(std::string(name) + " needs a value");
+            if (name == "--fish") {
+                int32_t fish = 0;
+                if (!parseWhole(*text, fish)) {
+                    return fail("--fish wants a whole number from -2147483648 to 2147483647, not " + quoted(*text));
+                }
+                options.fish = fish;
+            } else if (name == "--size") {
+                if (!parseSize(*text, options.columns, options.rows)) {
+                    return fail("--size wants COLUMNSxROWS, each 1 to 10000 and at most 4000000 cells, not " +
+                                quoted(*text));
+                }
+                sizeGiven = true;
+            } else if (name == "--ticks") {
+                if (!parseWhole(*text, options.ticks) || options.ticks < 0 || options.ticks > kMaxPrintTicks) {
+                    return fail("--ticks wants a whole number from 0 to 100000, not " + quoted(*text));
+                }
+                ticksGiven = true;
+            } else {
+                uint64_t seed = 0;
+                if (!parseWhole(*text, seed)) {
+                    return fail("--seed wants a whole number from 0 to 18446744073709551615, not " + quoted(*text));
+                }
+                options.seed = seed;
+            }
+            continue;
+        }
+        return fail("unknown option " + quoted(name));
+    }
+
+    if (help) {
+        options.mode = RunMode::Help;
+    } else if (version) {
+        options.mode = RunMode::Version;
+    } else if (print && gallery) {
+        return fail("--print and --gallery cannot be used together");
+    } else if (print) {
+        options.mode = RunMode::Print;
+    } else if (gallery) {
+        options.mode = RunMode::Gallery;
+    }
+    if (options.mode != RunMode::Print && options.mode != RunMode::Help && options.mode != RunMode::Version) {
+        if (sizeGiven) return fail("--size is only for --print");
+        if (ticksGiven) return fail("--ticks is only for --print");
+        if (options.colors) return fail("--colors is only for --print");
+    }
+    return parsed;
+}
+
+std::string posixHelpText() {
+    return R"(Usage: brinewhistle [OPTION]...
+An aquarium in coloured text characters, drawn over the whole terminal.
+
+Without --print or --gallery it runs in the terminal until a key is pressed (only
+Escape with --exit-on-esc; Ctrl-C always ends it). Colours are 24-bit when COLORTERM
+is "truecolor" or "24bit", and from the 256-colour palette otherwise. Standard output
+must be a terminal (keys are read from standard input, or from the controlling terminal
+when standard input is not one); otherwise the program stops with exit status 2.
+
+Settings are read from $XDG_CONFIG_HOME/brinewhistle/settings.ini (by default
+~/.config/brinewhistle/settings.ini), section [param]:
+  nbpoisson = 6        number of fish (negative means none; the scene caps large counts)
+  sansEau = 0          non-zero: no water surface and nothing that lives on it
+  exitOnlyOnESC = 0    non-zero: only the Escape key ends the aquarium
+
+Options for this run only:
+      --fish N         keep N fish (a whole number; overrides nbpoisson)
+      --no-water       hide the water surface (as sansEau = 1)
+      --exit-on-esc    only Escape ends the aquarium (as exitOnlyOnESC = 1)
+      --seed S         repeatable random choices from seed S (0 to 2^64-1)
+
+Printing without a terminal:
+      --print          print one picture as plain text and exit
+      --size CxR       grid of C columns and R rows for --print (default 80x25;
+                       each 1 to 10000, at most 4000000 cells)
+      --ticks N        advance N ticks of 100 ms first (0 to 100000; default 0)
+      --colors         after the picture, a blank line and one line per row giving
+                       each cell's colour index as a hex digit, "." for an empty cell
+      --gallery        print every drawing of the aquarium, frame by frame, in colour
+
+      -h, --help       show this text and exit
+      --version        show the version and exit
+
+Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
+closed early), 1 when the terminal cannot be used, 2 for a bad command line or when
+the aquarium is asked for without a terminal.
+
+brinewhistle, by the brinewhistle team: https://brinewhistle.example/
+)";
+}
+
+SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options) {
+    if (options.fish) stored.nbpoisson = *options.fish;
+    if (options.noWater) stored.sansEau = 1;
+    if (options.exitOnEsc) stored.exitOnlyOnESC = 1;
+    return stored;
+}
+
+bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape) {
+    if (!onlyEscape) return !bytes.empty();
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != kEscape) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == bytes.size() || bytes[i + 1] == kEscape) return true;
+        const char introducer = bytes[i + 1];
+        i += 2;
+        if (introducer == '[') {
+            // Parameters and intermediates up to the final byte.
+            while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) < 0x40 || static_cast<unsigned char>(bytes[i]) > 0x7E)) {
+                ++i;
+            }
+            ++i;
+        } else if (introducer == 'O') {
+            ++i;
+        }
+    }
+    return false;
+}
+
+}  // namespace bw

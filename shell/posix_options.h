@@ -1,0 +1,55 @@
+// The Linux program's command line, and the key rule of its terminal saver: plain logic
+// the front end in shell/posix/ calls, kept here so it can be tested on its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/saver_settings.h"
+
+namespace bw {
+
+enum class RunMode { TerminalSaver, Print, Gallery, Help, Version };
+
+struct PosixOptions {
+    RunMode mode = RunMode::TerminalSaver;
+    // One-run overrides of the stored settings.
+    std::optional<int32_t> fish;
+    bool noWater = false;
+    bool exitOnEsc = false;
+    // Headless printing.
+    int32_t columns = 80;
+    int32_t rows = 25;
+    int32_t ticks = 0;
+    bool colors = false;
+    std::optional<uint64_t> seed;
+};
+
+inline constexpr int32_t kMaxPrintSide = 10000;
+inline constexpr int64_t kMaxPrintCells = 4'000'000;
+inline constexpr int32_t kMaxPrintTicks = 100'000;
+
+struct ParsedOptions {
+    PosixOptions options;
+    // Empty when the command line was accepted; otherwise one line saying what is wrong.
+    std::string error;
+};
+
+// The arguments after the program name.
+ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments);
+
+// The text of --help.
+std::string posixHelpText();
+
+// The stored settings with this run's overrides applied.
+SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options);
+
+// Whether the bytes a terminal delivered at once end the saver. With onlyEscape, only an
+// Escape key does: a lone ESC byte, or an ESC followed by another ESC; an ESC that starts
+// a sequence (arrow and function keys: ESC [ ... or ESC O x) or an Alt chord (ESC x) does not.
+bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape);
+
+}  // namespace bw

@@ -1,0 +1,182 @@
+#include "shell/posix_options.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace bw {
+namespace {
+
+ParsedOptions parse(std::initializer_list<std::string_view> arguments) {
+    const std::vector<std::string_view> list(arguments);
+    return parsePosixOptions(list);
+}
+
+std::string joined(std::initializer_list<std::string_view> arguments) {
+    std::string text;
+    for (std::string_view a : arguments) text += std::string(a) + " ";
+    return text;
+}
+
+TEST(PosixOptions, AcceptsEveryOptionInBothSpellings) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        RunMode mode;
+        std::optional<int32_t> fish;
+        bool noWater, exitOnEsc, colors;
+        int32_t columns, rows, ticks;
+        std::optional<uint64_t> seed;
+    };
+    const Case cases[] = {
+        {{}, RunMode::TerminalSaver, {}, false, false, false, 80, 25, 0, {}},
+        {{"--fish", "12", "--no-water", "--exit-on-esc"}, RunMode::TerminalSaver, 12, true, true, false, 80, 25, 0, {}},
+        {{"--fish=-3"}, RunMode::TerminalSaver, -3, false, false, false, 80, 25, 0, {}},
+        {{"--fish", "2147483647"}, RunMode::TerminalSaver, 2147483647, false, false, false, 80, 25, 0, {}},
+        {{"--seed", "18446744073709551615"}, RunMode::TerminalSaver, {}, false, false, false, 80, 25, 0,
+         18446744073709551615ull},
+        {{"--print"}, RunMode::Print, {}, false, false, false, 80, 25, 0, {}},
+        {{"--print", "--size", "100x40", "--ticks", "7", "--seed=5", "--colors", "--fish", "0", "--no-water"},
+         RunMode::Print, 0, true, false, true, 100, 40, 7, 5},
+        {{"--size=1X1", "--print", "--ticks=100000"}, RunMode::Print, {}, false, false, false, 1, 1, 100000, {}},
+        {{"--print", "--size", "10000x400"}, RunMode::Print, {}, false, false, false, 10000, 400, 0, {}},
+        {{"--print", "--size", "400x10000"}, RunMode::Print, {}, false, false, false, 400, 10000, 0, {}},
+        {{"--gallery"}, RunMode::Gallery, {}, false, false, false, 80, 25, 0, {}},
+        {{"--fish", "3", "--fish", "4"}, RunMode::TerminalSaver, 4, false, false, false, 80, 25, 0, {}},
+        {{"--help"}, RunMode::Help, {}, false, false, false, 80, 25, 0, {}},
+        {{"--bogus", "-h"}, RunMode::Help, {}, false, false, false, 80, 25, 0, {}},
+        {{"--version"}, RunMode::Version, {}, false, false, false, 80, 25, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string context = joined(c.arguments);
+        const ParsedOptions parsed = parse(c.arguments);
+        if (c.mode != RunMode::Help) {
+            EXPECT_EQ(parsed.error, "") << context;
+        }
+        const PosixOptions& o = parsed.options;
+        EXPECT_EQ(o.mode, c.mode) << context;
+        if (c.mode == RunMode::Help) continue;
+        EXPECT_EQ(o.fish, c.fish) << context;
+        EXPECT_EQ(o.noWater, c.noWater) << context;
+        EXPECT_EQ(o.exitOnEsc, c.exitOnEsc) << context;
+        EXPECT_EQ(o.colors, c.colors) << context;
+        EXPECT_EQ(o.columns, c.columns) << context;
+        EXPECT_EQ(o.rows, c.rows) << context;
+        EXPECT_EQ(o.ticks, c.ticks) << context;
+        EXPECT_EQ(o.seed, c.seed) << context;
+    }
+}
+
+TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"-x"}, "-x"},
+        {{"--"}, "--"},
+        {{"--fish"}, "--fish needs a value"},
+        {{"--fish", "many"}, "many"},
+        {{"--fish", "2147483648"}, "2147483648"},
+        {{"--fish", "-2147483649"}, "-2147483649"},
+        {{"--fish", "1.5"}, "1.5"},
+        {{"--fish="}, "--fish"},
+        {{"--print", "--size"}, "--size needs a value"},
+        {{"--print", "--size", "0x25"}, "0x25"},
+        {{"--print", "--size", "80x0"}, "80x0"},
+        {{"--print", "--size", "-80x25"}, "-80x25"},
+        {{"--print", "--size", "80"}, "'80'"},
+        {{"--print", "--size", "80x25x3"}, "80x25x3"},
+        {{"--print", "--size", "x25"}, "x25"},
+        {{"--print", "--size", "10001x10"}, "10001x10"},
+        {{"--print", "--size", "10x10001"}, "10x10001"},
+        {{"--print", "--size", "2001x2000"}, "2001x2000"},
+        {{"--print", "--size", "99999999999x1"}, "99999999999x1"},
+        {{"--print", "--ticks", "-1"}, "-1"},
+        {{"--print", "--ticks", "100001"}, "100001"},
+        {{"--print", "--ticks"}, "--ticks needs a value"},
+        {{"--seed", "-1"}, "-1"},
+        {{"--seed", "18446744073709551616"}, "18446744073709551616"},
+        {{"--print=yes"}, "--print takes no value"},
+        {{"--no-water=0"}, "--no-water takes no value"},
+        {{"--print", "--gallery"}, "together"},
+        {{"--size", "80x25"}, "--size is only for --print"},
+        {{"--ticks", "3"}, "--ticks is only for --print"},
+        {{"--gallery", "--colors"}, "--colors is only for --print"},
+    };
+    for (const Case& c : cases) {
+        const std::string context = joined(c.arguments);
+        const ParsedOptions parsed = parse(c.arguments);
+        ASSERT_NE(parsed.error, "") << context;
+        EXPECT_EQ(parsed.error.rfind("brinewhistle: ", 0), 0u) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << context << " -> " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(PosixOptions, HelpDescribesEveryOption) {
+    const std::string help = posixHelpText();
+    for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
+                               "--colors", "--gallery", "--help", "--version", "nbpoisson", "sansEau", "exitOnlyOnESC",
+                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {
+    const SaverSettings stored{5000, 0, 0};
+    PosixOptions none;
+    const SaverSettings unchanged = applyOverrides(stored, none);
+    EXPECT_EQ(unchanged.nbpoisson, 5000);
+    EXPECT_EQ(unchanged.sansEau, 0);
+    EXPECT_EQ(unchanged.exitOnlyOnESC, 0);
+
+    PosixOptions all;
+    all.fish = 0;
+    all.noWater = true;
+    all.exitOnEsc = true;
+    const SaverSettings changed = applyOverrides(stored, all);
+    EXPECT_EQ(changed.nbpoisson, 0);
+    EXPECT_EQ(changed.sansEau, 1);
+    EXPECT_EQ(changed.exitOnlyOnESC, 1);
+
+    // Flags can only switch a stored setting on, never off.
+    const SaverSettings on = applyOverrides(SaverSettings{6, 1, 1}, none);
+    EXPECT_EQ(on.sansEau, 1);
+    EXPECT_EQ(on.exitOnlyOnESC, 1);
+}
+
+TEST(PosixOptions, DecidesWhichKeysEndTheSaver) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool endsAnyKey;
+        bool endsOnlyEscape;
+    };
+    const Case cases[] = {
+        {"nothing read", "", false, false},
+        {"a letter", "x", true, false},
+        {"Enter", "\r", true, false},
+        {"a lone Escape", "\x1b", true, true},
+        {"letters then Escape", "ab\x1b", true, true},
+        {"Escape pressed twice", "\x1b\x1b", true, true},
+        {"arrow key (CSI)", "\x1b[A", true, false},
+        {"arrow key (SS3)", "\x1bOA", true, false},
+        {"function key with parameters", "\x1b[15;5~", true, false},
+        {"two arrows", "\x1b[A\x1b[B", true, false},
+        {"arrow then Escape", "\x1b[C\x1b", true, true},
+        {"Alt+x", "\x1bx", true, false},
+        {"an unfinished sequence", "\x1b[1;", true, false},
+        {"Escape then an arrow", std::string_view("\x1b\x1b[A", 4), true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyBytesEndSaver(c.bytes, false), c.endsAnyKey) << c.name;
+        EXPECT_EQ(keyBytesEndSaver(c.bytes, true), c.endsOnlyEscape) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace bw
