@@ -40,29 +40,50 @@ bool rasterizeSprite(CellGrid& grid, Sprite& sprite, int32_t column, int32_t row
     const int64_t lastRow = std::min<int64_t>(maxRow, int64_t{grid.rows} - 1);
     const int64_t firstRow = std::max<int64_t>(topLimit, 0);
 
+    // Row by row: each frame row is clipped once and walked beside its mask row, so
+    // "$" and clipped cells still use up their mask characters.
+    const std::string_view text(frame.c_str());  // a frame ends at its first zero byte
     bool nothingWritten = true;
-    int64_t x = column;
-    int64_t y = row;
+    size_t at = 0;
     size_t maskAt = 0;
-    for (char byte : frame) {
-        if (byte == '\0') break;
-        if (byte == '\n') {
-            x = column;
-            ++y;
-            const size_t newline = mask.find('\n', maskAt);
-            maskAt = newline == std::string_view::npos ? mask.size() : newline + 1;
-            continue;
+    for (int64_t y = row;; ++y) {
+        const size_t found = text.find('\n', at);
+        const size_t rowEnd = found == std::string_view::npos ? text.size() : found;
+        const size_t maskFound = mask.find('\n', maskAt);
+        const size_t maskRowEnd = maskFound == std::string_view::npos ? mask.size() : maskFound;
+        if (y >= firstRow && y <= lastRow) {
+            const int64_t length = static_cast<int64_t>(rowEnd - at);
+            const int64_t maskLength = static_cast<int64_t>(maskRowEnd - maskAt);
+            const int64_t first = std::max<int64_t>(0, -int64_t{column});
+            const int64_t last = std::min<int64_t>(length, lastColumn - column + 1);
+            const char* bytes = text.data() + at;
+            const char* maskRow = mask.data() + maskAt;
+            // Cell k of this row lands at grid column (column + k).
+            uint8_t* const chars = grid.chars.data() + static_cast<size_t>(y) * static_cast<size_t>(grid.columns);
+            int32_t* const colors = grid.colors.data() + static_cast<size_t>(y) * static_cast<size_t>(grid.columns);
+            // Cells up to the end of the mask row take its colours, the rest the default.
+            const int64_t masked = std::clamp(maskLength, first, std::max(first, last));
+            for (int64_t k = first; k < masked; ++k) {
+                const char byte = bytes[k];
+                if (byte == '$') continue;
+                const int32_t letter = colorOfMaskLetter(maskRow[k]);
+                const size_t cell = static_cast<size_t>(column + k);
+                chars[cell] = static_cast<uint8_t>(byte);
+                colors[cell] = letter >= 0 ? letter : sprite.color;
+                nothingWritten = false;
+            }
+            for (int64_t k = masked; k < last; ++k) {
+                const char byte = bytes[k];
+                if (byte == '$') continue;
+                const size_t cell = static_cast<size_t>(column + k);
+                chars[cell] = static_cast<uint8_t>(byte);
+                colors[cell] = sprite.color;
+                nothingWritten = false;
+            }
         }
-        const bool onMaskChar = maskAt < mask.size() && mask[maskAt] != '\n';
-        if (byte != '$' && y >= firstRow && y <= lastRow && x >= 0 && x <= lastColumn) {
-            const int32_t letter = onMaskChar ? colorOfMaskLetter(mask[maskAt]) : -1;
-            const size_t cell = static_cast<size_t>(y) * static_cast<size_t>(grid.columns) + static_cast<size_t>(x);
-            grid.chars[cell] = static_cast<uint8_t>(byte);
-            grid.colors[cell] = letter >= 0 ? letter : sprite.color;
-            nothingWritten = false;
-        }
-        ++x;
-        if (onMaskChar) ++maskAt;
+        if (rowEnd == text.size()) break;
+        at = rowEnd + 1;
+        maskAt = maskRowEnd == mask.size() ? maskRowEnd : maskRowEnd + 1;
     }
 
     if (sprite.onFrame) sprite.onFrame(tick, scene, &sprite, column, row);
