@@ -91,8 +91,7 @@ void Sprite::randomizeColors() {
 
 void Sprite::copyFrom(const Sprite& source) {
     // The copy's authored mask is the template's effective one: colours stay as drawn.
-    const TextArg effective = source.mask ? TextArg(*source.mask) : TextArg(std::string_view{});
-    setFrames({}, effective, source.color, source.depth, 1);
+    setFrames({}, textArg(source.mask), source.color, source.depth, 1);
     clearFrames();
     frames = source.frames;
     forgetMeasures();
