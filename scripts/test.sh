@@ -43,9 +43,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build
 step "windows x64 build" configure_and_build "$build/win-x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 step "windows x86 build" configure_and_build "$build/win-x86" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
 
-for script in "$root"/tests/e2e/*.sh; do
-  [ -e "$script" ] || continue
-  step "e2e $(basename "$script")" bash "$script" "$build"
+# The terminal saver's tmux test runs under ctest; these drive the Windows saver under Wine.
+for script in "$root"/tests/e2e/wine_*.sh; do
+  [ "$(basename "$script")" = wine_lib.sh ] && continue
+  step "e2e $(basename "$script")" bash "$script" "$build/win-x64/brinewhistle.scr"
 done
 
 echo
