@@ -27,7 +27,15 @@ bool parseSize(std::string_view text, int32_t& columns, int32_t& rows) {
     return true;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    // Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '\'';
+    result.append(text);
+    result += '\'';
+    return result;
+}
 
 }  // namespace
 

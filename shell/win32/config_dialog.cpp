@@ -1,0 +1,187 @@
+#include "shell/win32/config_dialog.h"
+
+#include <ctime>
+
+#include "display/gdi_presenter.h"
+#include "resources/dialog_ids.h"
+#include "resources/resource_ids.h"
+#include "shell/credits_text.h"
+#include "shell/win32/about_dialog.h"
+
+namespace bw {
+
+CbrinewhistleDlg::CbrinewhistleDlg(HWND parent)
+    : win::Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
+      icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+void CbrinewhistleDlg::doDataExchange(win::DataExchange& exchange) {
+    exchange.integerText(IDC_FISH_COUNT, nbpoisson, kFishCountMin, kFishCountMax);
+    exchange.text(IDC_PREVIEW, creditsText_);
+    exchange.checkBox(IDC_HIDE_WATER, sansEau);
+    exchange.checkBox(IDC_EXIT_ON_ESC, exitOnlyOnESC);
+    exchange.text(IDC_KEY_ECHO, keyEchoText_);
+    exchange.control(IDC_KEY_ECHO, keyEdit_);
+}
+
+bool CbrinewhistleDlg::onInitDialog() {
+    win::Dialog::onInitDialog();
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (HMENU systemMenu = GetSystemMenu(hwnd(), FALSE)) {
+        wchar_t about[128]{};
+        if (LoadStringW(instance, IDS_ABOUTBOX, about, 128) > 0 && about[0] != L'\0') {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, kAboutCommand, about);
+        }
+    }
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+
+    creditsText_ = kCreditsText;
+    updateData(false);
+
+    if (HWND preview = item(IDC_PREVIEW)) {
+        // The first size is the smallest; the preview keeps its right and bottom margins.
+        RECT outer{};
+        GetWindowRect(hwnd(), &outer);
+        minWidth_ = outer.right - outer.left;
+        minHeight_ = outer.bottom - outer.top;
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(preview, &placement);
+        rightMargin_ = client.right - placement.rcNormalPosition.right;
+        bottomMargin_ = client.bottom - placement.rcNormalPosition.bottom;
+        startPreview();
+        SetTimer(hwnd(), kPreviewTimerId, kPreviewTimerMs, nullptr);
+    }
+    return true;
+}
+
+void CbrinewhistleDlg::startPreview() {
+    GdiPresenter& presenter = gdiPresenter();
+    presenter.attach(item(IDC_PREVIEW));
+    StartOptions options;
+    options.snapshotParent = true;
+    options.baseIntervalMs = 50;
+    options.configuredFishCount = 1;
+    options.hideWater = sansEau != 0;
+    options.density = 0.15;
+    startScene(scene_, presenter, options);
+}
+
+void CbrinewhistleDlg::stopPreview() { stopScene(scene_); }
+
+void CbrinewhistleDlg::onOK() {
+    KillTimer(hwnd(), kPreviewTimerId);
+    stopPreview();
+    win::Dialog::onOK();
+}
+
+void CbrinewhistleDlg::onCancel() {
+    KillTimer(hwnd(), kPreviewTimerId);
+    stopPreview();
+    win::Dialog::onCancel();
+}
+
+LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kAboutCommand) {
+            CAboutDlg about(hwnd());
+            about.doModal();
+            return 0;
+        }
+        break;
+    case WM_PAINT:
+        if (IsIconic(hwnd())) {
+            onPaint();
+            return 0;
+        }
+        break;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<LRESULT>(icon_);
+    case WM_TIMER:
+        if (wParam == kPreviewTimerId) stepScene(scene_);
+        break;
+    case WM_SIZE: {
+        const LRESULT result = defaultProc(message, wParam, lParam);
+        // Not while minimised, and not during creation, before the preview control exists.
+        if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && item(IDC_PREVIEW)) {
+            onSize(static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam)));
+        }
+        return result;
+    }
+    case WM_SIZING:
+        if (auto* rect = reinterpret_cast<RECT*>(lParam)) {
+            DialogRect sized{rect->left, rect->top, rect->right, rect->bottom};
+            clampToMinimumSize(static_cast<SizingEdge>(wParam), sized, minWidth_, minHeight_);
+            *rect = RECT{sized.left, sized.top, sized.right, sized.bottom};
+        }
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_HIDE_WATER && HIWORD(wParam) == BN_CLICKED) {
+            onWaterClicked();
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return win::Dialog::windowProc(message, wParam, lParam);
+}
+
+void CbrinewhistleDlg::onSize(int width, int height) {
+    // A bad fish count shows its message here too; the values after it stay as they were.
+    updateData(true);
+
+    const HWND preview = item(IDC_PREVIEW);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(preview, &placement);
+    const RECT at = placement.rcNormalPosition;
+    MoveWindow(preview, at.left, at.top, width - rightMargin_ - at.left, height - at.top - bottomMargin_, FALSE);
+
+    // The strips the control left behind are repainted at once, before the new snapshot.
+    const RECT rightStrip{width - rightMargin_ - 1, at.top, width, height};
+    InvalidateRect(hwnd(), &rightStrip, TRUE);
+    const RECT bottomStrip{at.left, height - bottomMargin_ - 1, width, height};
+    InvalidateRect(hwnd(), &bottomStrip, TRUE);
+    UpdateWindow(hwnd());
+
+    stopPreview();
+    startPreview();
+}
+
+void CbrinewhistleDlg::onWaterClicked() {
+    updateData(true);
+    if (!item(IDC_PREVIEW)) return;
+    stopPreview();
+    startPreview();
+}
+
+void CbrinewhistleDlg::onPaint() {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(hwnd(), &paint);
+    SendMessageW(hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, icon_);
+    EndPaint(hwnd(), &paint);
+}
+
+bool CbrinewhistleDlg::preTranslateMessage(MSG& message) {
+    if (message.message != WM_KEYDOWN) return false;
+    const HWND echo = keyEdit_ ? keyEdit_ : item(IDC_KEY_ECHO);
+    const bool echoHasFocus = echo != nullptr && GetFocus() == echo;
+    const auto text = keyEcho_.onKeyDown(echoHasFocus, static_cast<uint32_t>(message.wParam),
+                                         static_cast<int64_t>(std::time(nullptr)));
+    if (text) SetWindowTextA(echo, text->c_str());
+    // Keys are never swallowed: the focused control still gets this one.
+    return false;
+}
+
+}  // namespace bw
