@@ -40,8 +40,8 @@ ctest_suite "$build/native"
 step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
 
-step "windows x64 build" configure_and_build "$build/win-x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
-step "windows x86 build" configure_and_build "$build/win-x86" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
+# Builds the x64 and x86 savers and checks what they carry (subsystem, DLLs, resources).
+step "windows builds" bash "$root/tests/e2e/windows_build.sh" "$build"
 
 # The terminal saver's tmux test runs under ctest; these drive the Windows saver under Wine.
 for script in "$root"/tests/e2e/wine_*.sh; do
