@@ -255,15 +255,32 @@ expect_alive_after() { # seconds label
     if is_running && kill -0 "$(saver_pid)" 2>/dev/null; then pass "$2"; else fail "$2" "state $(state)"; fi
 }
 
-# The castle's rows line up at the bottom of the screen (a passing fish may hide one).
+# The castle stands on the bottom: at some column, most of its inked cells are on
+# screen in place (seaweed in front and passing fish hide a few).
 castle_found() {
     local h; h=$(wc -l <"$WORK/castle.rows")
     [ "$h" -gt 0 ] || return 1
-    screen_rows=$(T capture-pane -p -N -t main)
-    printf '%s\n' "$screen_rows" | tail -n "$h" | paste -d '\n' - "$WORK/castle.rows" | awk '
-        NR % 2 == 1 { shown = $0; next }
-        { want = $0; sub(/^ +/, "", want); if (length(want) < 3) next; total++; if (index(shown, want)) found++ }
-        END { exit !(total > 0 && found * 10 >= total * 6) }'
+    T capture-pane -p -N -t main | tail -n "$h" >"$WORK/bottom"
+    awk -v h="$h" '
+        NR == FNR { want[FNR] = $0; next }
+        { shown[FNR] = $0 }
+        END {
+            best = 0; total = 0
+            for (r = 1; r <= h; r++) { w = want[r]; for (j = 1; j <= length(w); j++) if (substr(w, j, 1) != " ") total++ }
+            if (total == 0) exit 1
+            for (c = -40; c <= 300; c++) {
+                hit = 0
+                for (r = 1; r <= h; r++) {
+                    w = want[r]
+                    for (j = 1; j <= length(w); j++) {
+                        ch = substr(w, j, 1)
+                        if (ch != " " && c + j >= 1 && substr(shown[r], c + j, 1) == ch) hit++
+                    }
+                }
+                if (hit > best) best = hit
+            }
+            exit !(best * 10 >= total * 7)
+        }' "$WORK/castle.rows" "$WORK/bottom"
 }
 fish_found() {
     screen | sed -n '11,$p' >"$WORK/under"
