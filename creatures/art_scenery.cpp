@@ -1,4 +1,5 @@
 // Scenery and rare visitors: castle, diver, skull, UFO and the credit banner.
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -78,9 +79,8 @@ $.---.
 (o ^ o)
 $)vvv()art")};
 
-// A flying saucer; frame k (1..13) leaves its k-th light dark, so a gap runs along the rim.
-constexpr std::string_view kUfo[] = {
-    rows(R"art(
+// A flying saucer with all 13 lights of its rim (row 3, columns 3..15) lit.
+constexpr std::string_view kUfoLit = rows(R"art(
 $$$$$$$.---.
 $$$$$$/ o o \
 $$.--'-------'--.
@@ -88,124 +88,31 @@ $$.--'-------'--.
 $$`-._________.-'
 $$$$$/$$$$$$$\
 $$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=( oooooooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(o ooooooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oo oooooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(ooo ooooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oooo oooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(ooooo ooooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oooooo oooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(ooooooo ooooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oooooooo oooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(ooooooooo ooo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oooooooooo oo)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(ooooooooooo o)=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art"),
-    rows(R"art(
-$$$$$$$.---.
-$$$$$$/ o o \
-$$.--'-------'--.
-<=(oooooooooooo )=>
-$$`-._________.-'
-$$$$$/$$$$$$$\
-$$$$/$$$$$$$$$\
-$$$-'$$$$$$$$$`-)art")};
+$$$-'$$$$$$$$$`-)art");
+constexpr int kUfoLightRow = 3;
+constexpr int kUfoFirstLight = 3;
+constexpr int kUfoLights = 13;
+
+// Frame 0 shows every light; frame k (1..13) leaves the k-th light dark, so a gap runs
+// along the rim from left to right.
+std::span<const std::string_view> ufoFrames() {
+    static const std::array<std::string, kUfoLights + 1> texts = [] {
+        std::array<std::string, kUfoLights + 1> frames;
+        size_t rowStart = 0;
+        for (int row = 0; row < kUfoLightRow; ++row) rowStart = kUfoLit.find('\n', rowStart) + 1;
+        for (int k = 0; k <= kUfoLights; ++k) {
+            frames[static_cast<size_t>(k)] = std::string(kUfoLit);
+            if (k > 0) frames[static_cast<size_t>(k)][rowStart + kUfoFirstLight + k - 1] = ' ';
+        }
+        return frames;
+    }();
+    static const std::array<std::string_view, kUfoLights + 1> views = [] {
+        std::array<std::string_view, kUfoLights + 1> frames;
+        for (size_t k = 0; k < frames.size(); ++k) frames[k] = texts[k];
+        return frames;
+    }();
+    return views;
+}
 constexpr std::string_view kUfoMask = rows(R"art(
        11111
       1 1 1 1
@@ -229,7 +136,7 @@ constexpr std::string_view kCreditLines[] = {
 Drawing castle() { return {kCastle, kCastleMask}; }
 Drawing diver() { return {kDiver, kDiverMask}; }
 Drawing skull() { return {kSkull, ""}; }
-Drawing ufo() { return {kUfo, kUfoMask}; }
+Drawing ufo() { return {ufoFrames(), kUfoMask}; }
 
 // Built in code rather than written out: its rows end in opaque blanks, which a literal would hide.
 // Columns 0..46: a top edge of underscores with transparent corners, the slanted shoulders,
