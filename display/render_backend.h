@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "display/palette.h"
 
@@ -53,6 +54,18 @@ public:
     virtual void drawCell(uint8_t character, const PixelRect& cell) = 0;
     // Copies the whole drawing buffer to the window.
     virtual void present() = 0;
+
+    // The same two steps for part of the surface, so a frame that changed little costs
+    // little. Rectangles are in buffer pixels and may reach past its edges; a backend
+    // clips them. The defaults do the whole surface, which is always a correct picture.
+    virtual void restoreBackground(const PixelRect& rect) {
+        (void)rect;
+        copyBackgroundToDrawing();
+    }
+    virtual void presentRects(std::span<const PixelRect> rects) {
+        (void)rects;
+        present();
+    }
 
     // Releases the font, the buffers and every other object the backend made for this start.
     virtual void releaseAll() = 0;
