@@ -143,11 +143,23 @@ if start_dialog /c; then
         e2e_fail "preview margins $right x $bottom px, expected about $want_right x $want_bottom"
     fi
     FIRST_WW=$WW FIRST_WH=$WH
+    [ -n "${E2E_KEEP:-}" ] && e2e_screenshot "$E2E_TMP/first.png" &&
+        convert "$E2E_TMP/first.png" -crop "${WW}x${WH}+${WX}+${WY}" +repage "$E2E_KEEP/dialog.png"
+
+    # The dialog's first size follows its font, which differs with the fonts a machine
+    # has; a short preview has too few rows for water. So the water checks run on a
+    # preview made big enough here, whatever the first size was.
+    grow_w=$((W[1004] < 640 ? 640 - W[1004] : 0)) grow_h=$((H[1004] < 360 ? 360 - H[1004] : 0))
+    if [ $((grow_w + grow_h)) -gt 0 ]; then
+        probe move $((WW + grow_w)) $((WH + grow_h))
+        read_rects
+        e2e_log "preview grown to ${W[1004]}x${H[1004]} px for the water checks"
+        sleep 1
+    fi
 
     e2e_screenshot "$E2E_TMP/dialog1.png"
     sleep 1
     e2e_screenshot "$E2E_TMP/dialog2.png"
-    [ -n "${E2E_KEEP:-}" ] && convert "$E2E_TMP/dialog1.png" -crop "${WW}x${WH}+${WX}+${WY}" +repage "$E2E_KEEP/dialog.png"
     quarters=$(water_quarters "$E2E_TMP/dialog1.png")
     if water_across "$quarters"; then e2e_pass "water lines across the preview ($quarters px)"; else e2e_fail "no water lines in the preview ($quarters px of #$WATER)"; fi
     crop="${W[1004]}x${H[1004]}+${X[1004]}+${Y[1004]}"
@@ -203,9 +215,9 @@ if start_dialog /c; then
 
     # -- Resize: the preview follows, the dialog never gets smaller than at first
     drag $((WX + WW - 2)) $((WY + WH - 2)) $((WX + WW - 2 + 300)) $((WY + WH - 2 + 200))
-    old_w=${W[1004]} old_h=${H[1004]} old_x=${X[1004]}
+    old_w=${W[1004]} old_h=${H[1004]} old_x=${X[1004]} old_ww=$WW old_wh=$WH
     read_rects
-    expect_eq "drag of the corner grows the dialog" "${WW}x${WH}" "$((FIRST_WW + 300))x$((FIRST_WH + 200))"
+    expect_eq "drag of the corner grows the dialog" "${WW}x${WH}" "$((old_ww + 300))x$((old_wh + 200))"
     expect_eq "the preview grows with it" "${W[1004]}x${H[1004]}" "$((old_w + 300))x$((old_h + 200))"
     expect_eq "right margin kept" "$((CX + CW - X[1004] - W[1004]))" "$right"
     expect_eq "bottom margin kept" "$((CY + CH - Y[1004] - H[1004]))" "$bottom"
