@@ -19,7 +19,7 @@ step() {  # step NAME COMMAND...: runs one check and keeps the tally
 ctest_suite() {  # ctest_suite BUILD_DIR: adds ctest's own counts to the tally
   local dir="$1" log
   log="$(mktemp)"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$log" | grep -v -E '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' || true
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$log" | grep -v -E '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec|Start +[0-9]+: )' || true
   local total bad
   total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)"
   bad="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)"
