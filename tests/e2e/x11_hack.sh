@@ -26,11 +26,14 @@ ended_quietly() {  # LABEL: ended within a second, status 0, nothing on stderr
     fi
 }
 make_window() {  # WxH SECONDS: a window of the probe's; sets TARGET and PROBE_PID
-    "$X11_PROBE" make "$1" "$2" >"$X11_TMP/probe.out" &
+    local out="$X11_TMP/probe.$RANDOM.out"
+    : >"$out"
+    "$X11_PROBE" make "$1" "$2" >>"$out" &
     PROBE_PID=$!
     X11_PIDS+=("$PROBE_PID")
-    x11_wait_until 5 test -s "$X11_TMP/probe.out" || x11_die "the probe made no window"
-    TARGET=$(cat "$X11_TMP/probe.out")
+    probe_answered() { grep -q '^0x[0-9a-f]*$' "$out"; }
+    x11_wait_until 5 probe_answered || x11_die "the probe made no window"
+    TARGET=$(cat "$out")
 }
 # Bits of keyboard and pointer input in an event mask: KeyPress, KeyRelease, ButtonPress,
 # ButtonRelease, EnterWindow, LeaveWindow, PointerMotion, PointerMotionHint, Button1-5Motion,
