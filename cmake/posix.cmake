@@ -1,5 +1,31 @@
-# The Linux program: the terminal front end over the shared shell library.
-file(GLOB BW_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shell/posix/*.cpp)
+# The Linux program: the terminal front end, PNG pictures and the X11 window and hack
+# over the shared shell library.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(PNG REQUIRED)
+find_package(X11 REQUIRED)
+if(NOT TARGET X11::Xext)
+  message(FATAL_ERROR "the X11 MIT-SHM extension library (libXext) is missing")
+endif()
+
+# Third-party headers are system includes, so our warnings-as-errors do not reach them.
+foreach(dependency PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+  get_target_property(dirs ${dependency} INTERFACE_INCLUDE_DIRECTORIES)
+  set_target_properties(${dependency} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${dirs}")
+endforeach()
+target_link_libraries(bw_display PUBLIC PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+
+file(GLOB BW_POSIX_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/shell/posix/*.cpp ${CMAKE_SOURCE_DIR}/shell/x11/*.cpp)
 add_executable(brinewhistle ${BW_POSIX_SOURCES})
 target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
-target_link_libraries(brinewhistle PRIVATE bw_shell)
+target_link_libraries(brinewhistle PRIVATE bw_shell PNG::PNG X11::X11 X11::Xext)
+
+# One program serves as the terminal saver, the picture maker, the X11 window and the
+# XScreenSaver hack; XScreenSaver looks for its hacks and their settings in fixed places.
+include(GNUInstallDirs)
+install(TARGETS brinewhistle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS $<TARGET_FILE:brinewhistle> DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/brinewhistle.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)

@@ -40,6 +40,12 @@ ctest_suite "$build/native"
 step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
 
+# The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
+# real xscreensaver, run as a user made for it).
+for script in x11_window.sh x11_hack.sh; do
+  step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
+done
+
 # Builds the x64 and x86 savers and checks what they carry (subsystem, DLLs, resources).
 step "windows builds" bash "$root/tests/e2e/windows_build.sh" "$build"
 

@@ -27,6 +27,17 @@ bool parseSize(std::string_view text, int32_t& columns, int32_t& rows) {
     return true;
 }
 
+bool parseGeometry(std::string_view text, int32_t& width, int32_t& height) {
+    const size_t separator = text.find_first_of("xX");
+    if (separator == std::string_view::npos) return false;
+    int32_t w = 0, h = 0;
+    if (!parseWhole(text.substr(0, separator), w) || !parseWhole(text.substr(separator + 1), h)) return false;
+    if (w < 1 || h < 1 || w > kMaxGeometrySide || h > kMaxGeometrySide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 std::string quoted(std::string_view text) {
     // Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
     std::string result;
@@ -42,8 +53,8 @@ std::string quoted(std::string_view text) {
 ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
     PosixOptions& options = parsed.options;
-    bool print = false, gallery = false, help = false, version = false;
-    bool sizeGiven = false, ticksGiven = false;
+    bool print = false, gallery = false, help = false, version = false, window = false, root = false;
+    bool sizeGiven = false, ticksGiven = false, geometryGiven = false, pngGiven = false;
 
     const auto fail = [&parsed](std::string message) {
         parsed.error = "brinewhistle: " + std::move(message) + " (see brinewhistle --help)";
@@ -59,7 +70,13 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     }
 
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
+        std::string_view argument = arguments[i];
+        // XScreenSaver's hacks take their window options with one dash as well.
+        std::string twoDashes;
+        if (argument == "-root" || argument.starts_with("-window-id")) {
+            twoDashes = "-" + std::string(argument);
+            argument = twoDashes;
+        }
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {
             return fail("unexpected argument " + quoted(argument));
         }
@@ -83,15 +100,42 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
         };
 
         if (name == "--help" || name == "--version" || name == "--print" || name == "--gallery" ||
-            name == "--no-water" || name == "--exit-on-esc" || name == "--colors") {
+            name == "--no-water" || name == "--exit-on-esc" || name == "--colors" || name == "--window" ||
+            name == "--root") {
             bool& target = name == "--help"        ? help
                            : name == "--version"   ? version
                            : name == "--print"     ? print
                            : name == "--gallery"   ? gallery
                            : name == "--no-water"  ? options.noWater
                            : name == "--exit-on-esc" ? options.exitOnEsc
+                           : name == "--window"    ? window
+                           : name == "--root"      ? root
                                                    : options.colors;
             if (!flag(target)) return fail(std::string(name) + " takes no value");
+            continue;
+        }
+        if (name == "--png" || name == "--geometry" || name == "--font" || name == "--window-id") {
+            const std::optional<std::string_view> text = value();
+            if (!text) return fail(std::string(name) + " needs a value");
+            if (name == "--png") {
+                if (text->empty()) return fail("--png needs a file name");
+                options.pngFile = std::string(*text);
+                pngGiven = true;
+            } else if (name == "--geometry") {
+                if (!parseGeometry(*text, options.width, options.height)) {
+                    return fail("--geometry wants WIDTHxHEIGHT in pixels, each 1 to 16384, not " + quoted(*text));
+                }
+                geometryGiven = true;
+                options.geometryGiven = true;
+            } else if (name == "--font") {
+                if (text->empty()) return fail("--font needs a fontconfig pattern, for example 'monospace:bold'");
+                options.font = std::string(*text);
+            } else {
+                options.windowId = parseWindowId(*text);
+                if (!options.windowId) {
+                    return fail("--window-id wants a window id, decimal or 0x hexadecimal, not " + quoted(*text));
+                }
+            }
             continue;
         }
         if (name == "--fish" || name == "--size" || name == "--ticks" || name == "--seed") {
@@ -126,22 +170,37 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
         return fail("unknown option " + quoted(name));
     }
 
+    const bool hack = root || options.windowId.has_value();
     if (help) {
         options.mode = RunMode::Help;
-    } else if (version) {
+        return parsed;
+    }
+    if (version) {
         options.mode = RunMode::Version;
-    } else if (print && gallery) {
-        return fail("--print and --gallery cannot be used together");
-    } else if (print) {
-        options.mode = RunMode::Print;
-    } else if (gallery) {
-        options.mode = RunMode::Gallery;
+        return parsed;
     }
-    if (options.mode != RunMode::Print && options.mode != RunMode::Help && options.mode != RunMode::Version) {
-        if (sizeGiven) return fail("--size is only for --print");
-        if (ticksGiven) return fail("--ticks is only for --print");
-        if (options.colors) return fail("--colors is only for --print");
+    const int modes = int(print) + int(gallery) + int(pngGiven) + int(window) + int(hack);
+    if (modes > 1) {
+        return fail(print && gallery ? std::string("--print and --gallery cannot be used together")
+                                     : std::string("choose one of --print, --gallery, --png, --window and --root or "
+                                                   "--window-id"));
     }
+    options.mode = print      ? RunMode::Print
+                   : gallery  ? RunMode::Gallery
+                   : pngGiven ? RunMode::Png
+                   : window   ? RunMode::Window
+                   : hack     ? RunMode::Hack
+                              : RunMode::TerminalSaver;
+    const bool pixels = options.mode == RunMode::Png || options.mode == RunMode::Window || options.mode == RunMode::Hack;
+    if (sizeGiven && options.mode != RunMode::Print) return fail("--size is only for --print");
+    if (ticksGiven && options.mode != RunMode::Print && options.mode != RunMode::Png) {
+        return fail("--ticks is only for --print and --png");
+    }
+    if (options.colors && options.mode != RunMode::Print) return fail("--colors is only for --print");
+    if (geometryGiven && options.mode != RunMode::Png && options.mode != RunMode::Window) {
+        return fail("--geometry is only for --png and --window");
+    }
+    if (options.font && !pixels) return fail("--font is only for --png, --window and --root");
     return parsed;
 }
 
@@ -171,20 +230,61 @@ Printing without a terminal:
       --print          print one picture as plain text and exit
       --size CxR       grid of C columns and R rows for --print (default 80x25;
                        each 1 to 10000, at most 4000000 cells)
-      --ticks N        advance N ticks of 100 ms first (0 to 100000; default 0)
+      --ticks N        advance N ticks of 100 ms first (0 to 100000; default 0;
+                       also for --png)
       --colors         after the picture, a blank line and one line per row giving
                        each cell's colour index as a hex digit, "." for an empty cell
       --gallery        print every drawing of the aquarium, frame by frame, in colour
+
+Pixels (the font is bold sans-serif, fitted to the size):
+      --png FILE       render the aquarium into a PNG picture and exit; --ticks and
+                       --seed choose the moment, --geometry the size
+      --geometry WxH   picture or window size in pixels (default 1920x1080; each
+                       1 to 16384)
+      --font PATTERN   a fontconfig pattern such as "monospace:bold", or a font file
+                       path (default "sans-serif:bold")
+      --window         show the aquarium in an X11 window; Escape or q closes it
+      --root, -root    run as an XScreenSaver hack: draw into the window named by
+                       $XSCREENSAVER_WINDOW, or else into the root window
+      --window-id ID, -window-id ID
+                       as --root, but into window ID (decimal or 0x hexadecimal)
 
       -h, --help       show this text and exit
       --version        show the version and exit
 
 Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
-closed early), 1 when the terminal cannot be used, 2 for a bad command line or when
-the aquarium is asked for without a terminal.
+closed early, or a hack's window is destroyed), 1 when the terminal or the X display
+cannot be used, 2 for a bad command line, a font that cannot be found, a picture that
+cannot be written, or when the aquarium is asked for without a terminal.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";
+}
+
+std::optional<uint32_t> parseWindowId(std::string_view text) {
+    uint64_t id = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const std::string_view digits = text.substr(2);
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+        if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
+    } else if (!parseWhole(text, id)) {
+        return std::nullopt;
+    }
+    if (id == 0 || id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<uint32_t>(id);
+}
+
+HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptions& options) {
+    HackWindowChoice choice;
+    if (environmentValue && *environmentValue) {
+        choice.windowId = parseWindowId(environmentValue);
+        if (!choice.windowId) {
+            choice.error = "brinewhistle: XSCREENSAVER_WINDOW is not a window id: " + quoted(environmentValue);
+        }
+        return choice;
+    }
+    choice.windowId = options.windowId;
+    return choice;
 }
 
 SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options) {

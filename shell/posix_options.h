@@ -12,7 +12,9 @@
 
 namespace bw {
 
-enum class RunMode { TerminalSaver, Print, Gallery, Help, Version };
+// Png writes one picture, Window opens a top-level X11 window, Hack draws into a window
+// that XScreenSaver (or the command line) names.
+enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, Hack, Help, Version };
 
 struct PosixOptions {
     RunMode mode = RunMode::TerminalSaver;
@@ -26,11 +28,20 @@ struct PosixOptions {
     int32_t ticks = 0;
     bool colors = false;
     std::optional<uint64_t> seed;
+    // Pixel pictures and windows.
+    std::string pngFile;
+    int32_t width = 1920;
+    int32_t height = 1080;
+    bool geometryGiven = false;
+    std::optional<std::string> font;
+    // The hack's window when $XSCREENSAVER_WINDOW names none: an id, or else the root.
+    std::optional<uint32_t> windowId;
 };
 
 inline constexpr int32_t kMaxPrintSide = 10000;
 inline constexpr int64_t kMaxPrintCells = 4'000'000;
 inline constexpr int32_t kMaxPrintTicks = 100'000;
+inline constexpr int32_t kMaxGeometrySide = 16384;
 
 struct ParsedOptions {
     PosixOptions options;
@@ -40,6 +51,18 @@ struct ParsedOptions {
 
 // The arguments after the program name.
 ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments);
+
+// A window id as XScreenSaver and xwininfo write it: decimal, or hexadecimal after 0x.
+// Zero and values over 32 bits are not window ids.
+std::optional<uint32_t> parseWindowId(std::string_view text);
+
+// The window a hack draws into: the one $XSCREENSAVER_WINDOW names when it is set, or else
+// the one of the command line (nullopt for the root window).
+struct HackWindowChoice {
+    std::optional<uint32_t> windowId;
+    std::string error;  // set when the environment names no valid window
+};
+HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptions& options);
 
 // The text of --help.
 std::string posixHelpText();

@@ -1,4 +1,5 @@
-// The Linux program: the aquarium in a terminal, or a printed picture, or the gallery.
+// The Linux program: the aquarium in a terminal, an X11 window or an XScreenSaver hack's
+// window, or a printed picture, a PNG picture, or the gallery.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include "engine/random.h"
 #include "shell/ini_settings.h"
 #include "shell/posix/headless.h"
+#include "shell/posix/png_output.h"
 #include "shell/posix/terminal_io.h"
 #include "shell/posix/terminal_saver.h"
 #include "shell/posix_options.h"
+#include "shell/x11/x11_saver.h"
 
 namespace {
 
@@ -50,6 +53,14 @@ int run(int argc, char** argv) {
         case bw::RunMode::Gallery:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return bw::posix::runGallery(bw::colorModeFromColorterm(std::getenv("COLORTERM")));
+        case bw::RunMode::Png:
+            return bw::posix::runPng(options, bw::applyOverrides(storedSettings(), options));
+        case bw::RunMode::Window:
+            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+            return bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options));
+        case bw::RunMode::Hack:
+            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+            return bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::TerminalSaver:
             break;
     }

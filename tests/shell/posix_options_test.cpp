@@ -106,6 +106,35 @@ TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
         {{"--size", "80x25"}, "--size is only for --print"},
         {{"--ticks", "3"}, "--ticks is only for --print"},
         {{"--gallery", "--colors"}, "--colors is only for --print"},
+        {{"--png"}, "--png needs a value"},
+        {{"--png="}, "--png needs a file name"},
+        {{"--png", "a.png", "--geometry", "0x1080"}, "0x1080"},
+        {{"--png", "a.png", "--geometry", "1920x0"}, "1920x0"},
+        {{"--png", "a.png", "--geometry", "-5x100"}, "-5x100"},
+        {{"--png", "a.png", "--geometry", "16385x100"}, "16385x100"},
+        {{"--png", "a.png", "--geometry", "100x16385"}, "100x16385"},
+        {{"--png", "a.png", "--geometry", "100"}, "'100'"},
+        {{"--png", "a.png", "--geometry", "axb"}, "axb"},
+        {{"--window", "--geometry"}, "--geometry needs a value"},
+        {{"--geometry", "800x600"}, "--geometry is only for --png and --window"},
+        {{"--root", "--geometry", "800x600"}, "--geometry is only for --png and --window"},
+        {{"--font", "monospace"}, "--font is only for"},
+        {{"--print", "--font", "monospace"}, "--font is only for"},
+        {{"--png", "a.png", "--font="}, "--font needs"},
+        {{"--window", "--ticks", "5"}, "--ticks is only for --print and --png"},
+        {{"--png", "a.png", "--size", "10x10"}, "--size is only for --print"},
+        {{"--png", "a.png", "--window"}, "choose one of"},
+        {{"--window", "--root"}, "choose one of"},
+        {{"--print", "-root"}, "choose one of"},
+        {{"--window-id", "0"}, "'0'"},
+        {{"--window-id", "0x"}, "'0x'"},
+        {{"--window-id", "0xZZ"}, "0xZZ"},
+        {{"--window-id", "-5"}, "-5"},
+        {{"-window-id", "0x100000000"}, "0x100000000"},
+        {{"--window-id", "4294967296"}, "4294967296"},
+        {{"-window-id"}, "--window-id needs a value"},
+        {{"-window"}, "-window"},
+        {{"--root=1"}, "--root takes no value"},
     };
     for (const Case& c : cases) {
         const std::string context = joined(c.arguments);
@@ -117,10 +146,86 @@ TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
     }
 }
 
+TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        RunMode mode;
+        int32_t width, height;
+        std::optional<std::string> font;
+        std::optional<uint32_t> windowId;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {{"--png", "a.png"}, RunMode::Png, 1920, 1080, {}, {}, 0},
+        {{"--png=out/b.png", "--geometry", "640x480", "--ticks", "30", "--seed", "4", "--font", "monospace:bold",
+          "--fish", "2", "--no-water"},
+         RunMode::Png, 640, 480, "monospace:bold", {}, 30},
+        {{"--png", "c.png", "--geometry=16384X1"}, RunMode::Png, 16384, 1, {}, {}, 0},
+        {{"--png", "c.png", "--geometry", "1x16384"}, RunMode::Png, 1, 16384, {}, {}, 0},
+        {{"--window"}, RunMode::Window, 1920, 1080, {}, {}, 0},
+        {{"--window", "--geometry", "800x600", "--font=DejaVu Sans:bold"}, RunMode::Window, 800, 600,
+         "DejaVu Sans:bold", {}, 0},
+        {{"--root"}, RunMode::Hack, 1920, 1080, {}, {}, 0},
+        {{"-root", "--fish", "0", "--no-water", "--font", "/usr/share/fonts/x.ttf"}, RunMode::Hack, 1920, 1080,
+         "/usr/share/fonts/x.ttf", {}, 0},
+        {{"--window-id", "12345"}, RunMode::Hack, 1920, 1080, {}, 12345u, 0},
+        {{"--window-id=0x1a00003"}, RunMode::Hack, 1920, 1080, {}, 0x1a00003u, 0},
+        {{"-window-id", "0X00FF"}, RunMode::Hack, 1920, 1080, {}, 0xFFu, 0},
+        {{"-window-id", "0xffffffff", "--root"}, RunMode::Hack, 1920, 1080, {}, 0xFFFFFFFFu, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string context = joined(c.arguments);
+        const ParsedOptions parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.error, "") << context;
+        const PosixOptions& o = parsed.options;
+        EXPECT_EQ(o.mode, c.mode) << context;
+        EXPECT_EQ(o.width, c.width) << context;
+        EXPECT_EQ(o.height, c.height) << context;
+        EXPECT_EQ(o.font, c.font) << context;
+        EXPECT_EQ(o.windowId, c.windowId) << context;
+        EXPECT_EQ(o.ticks, c.ticks) << context;
+    }
+    EXPECT_EQ(parse({"--png", "out/b.png"}).options.pngFile, "out/b.png");
+    EXPECT_FALSE(parse({"--window"}).options.geometryGiven);
+    EXPECT_TRUE(parse({"--window", "--geometry", "300x200"}).options.geometryGiven);
+}
+
+TEST(PosixOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
+    struct Case {
+        const char* environment;
+        std::optional<uint32_t> option;
+        std::optional<uint32_t> chosen;
+        bool error;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {}, false},           // the root window
+        {"", {}, {}, false},                // set but empty: as unset
+        {nullptr, 77u, 77u, false},
+        {"0x2c00007", 77u, 0x2c00007u, false},
+        {"46137351", {}, 46137351u, false},
+        {"window", 77u, {}, true},
+        {"0", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        PosixOptions options;
+        options.mode = RunMode::Hack;
+        options.windowId = c.option;
+        const HackWindowChoice choice = chooseHackWindow(c.environment, options);
+        const std::string context = c.environment ? c.environment : "(unset)";
+        EXPECT_EQ(!choice.error.empty(), c.error) << context;
+        if (c.error) {
+            EXPECT_NE(choice.error.find("XSCREENSAVER_WINDOW"), std::string::npos) << choice.error;
+            continue;
+        }
+        EXPECT_EQ(choice.windowId, c.chosen) << context;
+    }
+}
+
 TEST(PosixOptions, HelpDescribesEveryOption) {
     const std::string help = posixHelpText();
     for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
-                               "--colors", "--gallery", "--help", "--version", "nbpoisson", "sansEau", "exitOnlyOnESC",
+                               "--colors", "--gallery", "--help", "--version", "--png", "--geometry", "--font",
+                               "--window", "--root", "-root", "--window-id", "XSCREENSAVER_WINDOW", "nbpoisson", "sansEau", "exitOnlyOnESC",
                                "XDG_CONFIG_HOME", "COLORTERM", "Exit status"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -1,0 +1,18 @@
+// The aquarium on an X display: a top-level window of its own, or as an XScreenSaver hack
+// in a window that someone else made.
+#pragma once
+
+#include "shell/posix_options.h"
+#include "shell/saver_settings.h"
+
+namespace bw::x11 {
+
+// A window titled "brinewhistle" that closes on the window manager's close, Escape or q.
+// Returns the exit status.
+int runWindow(const PosixOptions& options, const SaverSettings& settings);
+
+// Draws into the window $XSCREENSAVER_WINDOW names, or the one of --window-id, or the
+// root window, until a signal ends it or the window is destroyed. Returns the exit status.
+int runHack(const PosixOptions& options, const SaverSettings& settings);
+
+}  // namespace bw::x11
