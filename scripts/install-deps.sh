@@ -4,16 +4,15 @@
 set -euo pipefail
 
 # The Linux program draws pixels with FreeType and fontconfig, writes PNG with libpng and
-# talks to X11 with Xlib and MIT-SHM; DejaVu Sans Bold is its default font on Debian.
+# talks to X11 with Xlib and MIT-SHM; DejaVu Sans Bold is its default font on Debian and
+# the face Wine draws the saver's text and dialog with, so no test relies on whatever
+# fonts a machine happens to have.
 pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine64 wine xvfb xdotool imagemagick x11-utils python3
-  # The face Wine draws the saver's text and the dialog with; named so no test relies on
-  # whatever fonts a machine happens to have.
-  fonts-dejavu-core)
+  wine64 wine xvfb xdotool imagemagick x11-utils python3)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
