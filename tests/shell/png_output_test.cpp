@@ -68,8 +68,10 @@ protected:
         options.seed = seed;
         options.font = kFontFile;
         files.push_back(options.pngFile);
-        // Each picture as from a fresh process: the schedules are process-wide.
+        // Each picture as from a fresh process: the schedules and the catalogue's
+        // templates (which spawners adjust as they go) are process-wide.
         resetSchedules();
+        resetCatalogue();
         EXPECT_EQ(posix::runPng(options, SaverSettings{}), 0);
         return options.pngFile;
     }
