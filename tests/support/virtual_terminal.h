@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -161,6 +162,8 @@ inline std::string expectedColor(ColorMode mode, ColorValue color) {
 inline std::string firstScreenMismatch(const VirtualTerminal& terminal, const CellGrid& grid, ColorMode mode,
                                        const Palette& colors) {
     const std::string black = expectedColor(mode, BackgroundColor);
+    std::array<std::string, 16> ink;
+    for (size_t i = 0; i < ink.size(); ++i) ink[i] = expectedColor(mode, colors[i]);
     for (int32_t row = 0; row < grid.rows; ++row) {
         for (int32_t column = 0; column < grid.columns; ++column) {
             const size_t at = static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column);
@@ -168,7 +171,7 @@ inline std::string firstScreenMismatch(const VirtualTerminal& terminal, const Ce
             const char wanted = displayedChar(grid.chars[at]);
             const int32_t index = grid.colors[at] >= 0 && grid.colors[at] <= 15 ? grid.colors[at] : 15;
             const bool same = cell.ch == wanted && cell.bg == black &&
-                              (wanted == ' ' || cell.fg == expectedColor(mode, colors[static_cast<size_t>(index)]));
+                              (wanted == ' ' || cell.fg == ink[static_cast<size_t>(index)]);
             if (!same) {
                 return "cell " + std::to_string(column) + "," + std::to_string(row) + " shows '" + cell.ch + "' fg " +
                        cell.fg + " bg " + cell.bg + ", wanted '" + wanted + "'";
