@@ -301,8 +301,9 @@ $(cat "$WORK/castle.rows")"; fi
     T capture-pane -e -p -t main >"$WORK/shot-e"
     if grep -q $'\x1b\\[38;2;' "$WORK/shot-e"; then pass "24-bit colour with COLORTERM=truecolor"
     else fail "24-bit colour with COLORTERM=truecolor" "$(head -c 400 "$WORK/shot-e" | cat -v)"; fi
-    screen >"$WORK/shot2"
-    if ! cmp -s "$WORK/shot1" "$WORK/shot2"; then pass "the picture moves"; else fail "the picture moves"; fi
+    # The checks above may all succeed within one frame of the first shot: give it time.
+    picture_moved() { screen >"$WORK/shot2"; ! cmp -s "$WORK/shot1" "$WORK/shot2"; }
+    if wait_until 5 picture_moved; then pass "the picture moves"; else fail "the picture moves"; fi
     T send-keys -t main q
     expect_restored "a key"
 else
