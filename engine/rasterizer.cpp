@@ -33,7 +33,8 @@ bool rasterizeSprite(CellGrid& grid, Sprite& sprite, int32_t column, int32_t row
         sprite.frameIndex = 0;
     }
     const std::string& frame = sprite.frames[static_cast<size_t>(sprite.frameIndex)];
-    const std::string_view mask = sprite.mask ? std::string_view(*sprite.mask) : std::string_view();
+    // Like the frame, a mask ends at its first zero byte.
+    const std::string_view mask = sprite.mask ? std::string_view(sprite.mask->c_str()) : std::string_view();
 
     // The bounds the caller gives never reach past the grid; keep it that way for any caller.
     const int64_t lastColumn = std::min<int64_t>(maxColumn, int64_t{grid.columns} - 1);

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/saturate.h"
+
 namespace bw {
 
 void clampToMinimumSize(SizingEdge edge, DialogRect& rect, int32_t minWidth, int32_t minHeight) {
+    // An edge pushed past the 32-bit range stops at its end rather than wrapping round.
     if (int64_t{rect.right} - rect.left < minWidth) {
         switch (edge) {
             case SizingEdge::Left: case SizingEdge::TopLeft: case SizingEdge::BottomLeft:
-                rect.left = rect.right - minWidth;
+                rect.left = saturate32(int64_t{rect.right} - minWidth);
                 break;
             case SizingEdge::Right: case SizingEdge::TopRight: case SizingEdge::BottomRight:
-                rect.right = rect.left + minWidth;
+                rect.right = saturate32(int64_t{rect.left} + minWidth);
                 break;
             default:
                 break;
@@ -21,10 +24,10 @@ void clampToMinimumSize(SizingEdge edge, DialogRect& rect, int32_t minWidth, int
     if (int64_t{rect.bottom} - rect.top < minHeight) {
         switch (edge) {
             case SizingEdge::Top: case SizingEdge::TopLeft: case SizingEdge::TopRight:
-                rect.top = rect.bottom - minHeight;
+                rect.top = saturate32(int64_t{rect.bottom} - minHeight);
                 break;
             case SizingEdge::Bottom: case SizingEdge::BottomLeft: case SizingEdge::BottomRight:
-                rect.bottom = rect.top + minHeight;
+                rect.bottom = saturate32(int64_t{rect.top} + minHeight);
                 break;
             default:
                 break;

@@ -196,6 +196,7 @@ TEST_F(RasterizerTest, MaskWalksRowByRowBesideTheFrame) {
         {"abc\nde", "", 0, {"888", "88"}, "empty mask"},
         {"a$b", "rgb", 0, {"4.1"}, "a transparent cell uses up its mask character"},
         {"abc", "rgb", -1, {"21"}, "a clipped cell uses up its mask character"},
+        {"abc", std::string_view("r\0gb", 4), 0, {"488"}, "a mask ends at its first zero byte, as a frame does"},
     };
     for (const Case& c : cases) {
         grid.resize(14, 3);

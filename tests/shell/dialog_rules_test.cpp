@@ -38,6 +38,31 @@ TEST(MinimumSize, OnlyTheDraggedEdgeMoves) {
     }
 }
 
+// Dragged towards the ends of the coordinate range, an edge stops at the end instead of
+// wrapping round to the other side of the screen.
+TEST(MinimumSize, AnEdgePushedPastTheCoordinateRangeStopsAtItsEnd) {
+    constexpr int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+    struct Case {
+        SizingEdge edge;
+        DialogRect dragged;
+        DialogRect expected;
+    };
+    const Case cases[] = {
+        {SizingEdge::Left, {kLow + 20, 0, kLow + 30, 100}, {kLow, 0, kLow + 30, 100}},
+        {SizingEdge::Right, {kHigh - 30, 0, kHigh - 20, 100}, {kHigh - 30, 0, kHigh, 100}},
+        {SizingEdge::Top, {0, kLow + 20, 200, kLow + 30}, {0, kLow, 200, kLow + 30}},
+        {SizingEdge::Bottom, {0, kHigh - 30, 200, kHigh - 20}, {0, kHigh - 30, 200, kHigh}},
+    };
+    for (const Case& c : cases) {
+        DialogRect rect = c.dragged;
+        clampToMinimumSize(c.edge, rect, 100, 80);
+        EXPECT_EQ(rect.left, c.expected.left) << static_cast<int>(c.edge);
+        EXPECT_EQ(rect.top, c.expected.top) << static_cast<int>(c.edge);
+        EXPECT_EQ(rect.right, c.expected.right) << static_cast<int>(c.edge);
+        EXPECT_EQ(rect.bottom, c.expected.bottom) << static_cast<int>(c.edge);
+    }
+}
+
 TEST(IntegerField, AcceptsIntegersInRangeAndNamesTheFault) {
     const std::string range = "Enter an integer between 0 and 999.";
     const std::string notInteger = "Enter an integer.";

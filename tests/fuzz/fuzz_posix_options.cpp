@@ -1,0 +1,105 @@
+// The Linux program's command line and its key rule. Beyond not crashing:
+// - an accepted command line keeps every value inside its documented range, and print-only
+//   options only with --print;
+// - a refused one gets exactly one line of the usual form;
+// - the accepted options, written back as arguments, parse to the same options;
+// - --help anywhere wins; the key rule without onlyEscape is "any byte".
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "shell/posix_options.h"
+
+namespace {
+
+using namespace bw;
+
+bool same(const PosixOptions& a, const PosixOptions& b) {
+    return a.mode == b.mode && a.fish == b.fish && a.noWater == b.noWater && a.exitOnEsc == b.exitOnEsc &&
+           a.columns == b.columns && a.rows == b.rows && a.ticks == b.ticks && a.colors == b.colors &&
+           a.seed == b.seed;
+}
+
+std::vector<std::string> writtenBack(const PosixOptions& o) {
+    std::vector<std::string> args;
+    if (o.mode == RunMode::Print) args.push_back("--print");
+    if (o.mode == RunMode::Gallery) args.push_back("--gallery");
+    if (o.fish) args.insert(args.end(), {"--fish", std::to_string(*o.fish)});
+    if (o.noWater) args.push_back("--no-water");
+    if (o.exitOnEsc) args.push_back("--exit-on-esc");
+    if (o.seed) args.push_back("--seed=" + std::to_string(*o.seed));
+    if (o.mode == RunMode::Print) {
+        args.push_back("--size=" + std::to_string(o.columns) + "x" + std::to_string(o.rows));
+        args.insert(args.end(), {"--ticks", std::to_string(o.ticks)});
+        if (o.colors) args.push_back("--colors");
+    }
+    return args;
+}
+
+ParsedOptions parse(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    return parsePosixOptions(views);
+}
+
+// Arguments mostly built from the real option names, so the fuzzer reaches the value rules.
+std::string nextArgument(FuzzedDataProvider& input) {
+    static constexpr const char* kNames[] = {"--help", "-h", "--version", "--print", "--gallery", "--no-water",
+                                             "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed"};
+    const uint8_t how = input.ConsumeIntegralInRange<uint8_t>(0, 3);
+    const std::string name = kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
+    switch (how) {
+        case 0: return name;
+        case 1: return name + "=" + input.ConsumeRandomLengthString(24);
+        default: return input.ConsumeRandomLengthString(24);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const bool onlyEscape = input.ConsumeBool();
+    const std::string keys = input.ConsumeRandomLengthString(16);
+    const bool ends = keyBytesEndSaver(keys, onlyEscape);
+    if (!onlyEscape) BW_FUZZ_CHECK(ends == !keys.empty(), "any key must end the saver");
+    if (keys.find('\x1b') == std::string::npos) BW_FUZZ_CHECK(!onlyEscape || !ends, "no Escape, yet it ends");
+
+    std::vector<std::string> args;
+    while (input.remaining_bytes() > 0 && args.size() < 12) args.push_back(nextArgument(input));
+    const ParsedOptions parsed = parse(args);
+    const PosixOptions& o = parsed.options;
+
+    bool askedForHelp = false;
+    for (const std::string& arg : args) askedForHelp = askedForHelp || arg == "--help" || arg == "-h";
+    if (askedForHelp) {
+        BW_FUZZ_CHECK(parsed.error.empty() && o.mode == RunMode::Help, "--help was not answered");
+        return 0;
+    }
+
+    if (!parsed.error.empty()) {
+        const std::string_view error = parsed.error;
+        BW_FUZZ_CHECK(error.rfind("brinewhistle: ", 0) == 0 && error.ends_with(" (see brinewhistle --help)"),
+                      "refusal of the wrong form: " + parsed.error);
+        return 0;
+    }
+
+    BW_FUZZ_CHECK(o.columns >= 1 && o.rows >= 1 && o.columns <= kMaxPrintSide && o.rows <= kMaxPrintSide &&
+                      int64_t{o.columns} * o.rows <= kMaxPrintCells,
+                  "size out of range: " + std::to_string(o.columns) + "x" + std::to_string(o.rows));
+    BW_FUZZ_CHECK(o.ticks >= 0 && o.ticks <= kMaxPrintTicks, "ticks out of range: " + std::to_string(o.ticks));
+    if (o.mode != RunMode::Print && o.mode != RunMode::Version) {
+        const PosixOptions defaults;
+        BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && o.ticks == defaults.ticks &&
+                          !o.colors,
+                      "a print-only option was accepted without --print");
+    }
+    if (o.mode != RunMode::Version) {
+        const ParsedOptions again = parse(writtenBack(o));
+        BW_FUZZ_CHECK(again.error.empty() && same(again.options, o), "written back, it parses differently: " +
+                                                                          again.error);
+    }
+    return 0;
+}
