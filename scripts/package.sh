@@ -4,7 +4,8 @@
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
 #   (default build/; uses BUILD_ROOT/release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
-# BW_DESKTOP_ENTRY=ON also installs the desktop entry of --window with its icon.
+# The desktop entry of `brinewhistle --window`, with its icon, comes along when the program
+# has that option; BW_DESKTOP_ENTRY=ON or OFF decides instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
@@ -23,8 +24,15 @@ echo "== Linux program (Release)"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S "$root" -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF -DBW_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    -DBW_INSTALL_DESKTOP_ENTRY="${BW_DESKTOP_ENTRY:-OFF}" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$build/release" -j"$jobs" >/dev/null
+desktop_entry=${BW_DESKTOP_ENTRY:-}
+if [ -z "$desktop_entry" ]; then
+    desktop_entry=OFF
+    help=$("$build/release/brinewhistle" --help)
+    if grep -q -- '--window' <<<"$help"; then desktop_entry=ON; fi
+fi
+cmake -S "$root" -B "$build/release" -DBW_INSTALL_DESKTOP_ENTRY="$desktop_entry" >/dev/null
 cmake --build "$build/release" -j"$jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/release/CMakeCache.txt")
 [ -n "$version" ] || die "no project version in $build/release/CMakeCache.txt"
