@@ -6,7 +6,8 @@ set -euo pipefail
 run_packages=(cmake g++ make)
 test_packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev tmux
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine64 wine xvfb xdotool imagemagick x11-utils python3)
+  wine64 wine xvfb xdotool imagemagick x11-utils python3
+  dpkg-dev lintian man-db wixl msitools)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -3,7 +3,7 @@
 # installers, a zip of both Windows savers, and SHA256SUMS over all of them.
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
-#   (default build/; uses BUILD_ROOT/release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
+#   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
 # The desktop entry of `brinewhistle --window`, with its icon, comes along when the program
 # has that option; BW_DESKTOP_ENTRY=ON or OFF decides instead.
 set -euo pipefail
@@ -22,20 +22,20 @@ done
 echo "== Linux program (Release)"
 # Debian's hardening flags (fortified functions, read-only relocations bound at start).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$root" -B "$build/release" -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF -DBW_BENCH=OFF \
+cmake -S "$root" -B "$build/deb-release" -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF -DBW_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build/release" -j"$jobs" >/dev/null
+cmake --build "$build/deb-release" -j"$jobs" >/dev/null
 desktop_entry=${BW_DESKTOP_ENTRY:-}
 if [ -z "$desktop_entry" ]; then
     desktop_entry=OFF
-    help=$("$build/release/brinewhistle" --help)
+    help=$("$build/deb-release/brinewhistle" --help)
     if grep -q -- '--window' <<<"$help"; then desktop_entry=ON; fi
 fi
-cmake -S "$root" -B "$build/release" -DBW_INSTALL_DESKTOP_ENTRY="$desktop_entry" >/dev/null
-cmake --build "$build/release" -j"$jobs" >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/release/CMakeCache.txt")
-[ -n "$version" ] || die "no project version in $build/release/CMakeCache.txt"
+cmake -S "$root" -B "$build/deb-release" -DBW_INSTALL_DESKTOP_ENTRY="$desktop_entry" >/dev/null
+cmake --build "$build/deb-release" -j"$jobs" >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/deb-release/CMakeCache.txt")
+[ -n "$version" ] || die "no project version in $build/deb-release/CMakeCache.txt"
 changelog_version=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
     die "packaging/debian/changelog is at $changelog_version, the project at $version: add a changelog entry"
@@ -56,7 +56,7 @@ echo "== brinewhistle_${version}_amd64.deb"
 # Staged where the Debian tools expect a package's files: debian/<package> of a source tree.
 control=$work/deb
 stage=$control/debian/brinewhistle
-DESTDIR=$stage cmake --install "$build/release" --prefix /usr >/dev/null
+DESTDIR=$stage cmake --install "$build/deb-release" --prefix /usr >/dev/null
 elf_files=()
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = "177ELF" ] && elf_files+=("$file")
