@@ -125,7 +125,7 @@ constexpr std::string_view kUfoMask = rows(R"art(
 
 // The credit banner's four text lines; the frame around them is drawn by creditBanner().
 constexpr std::string_view kCreditLines[] = {
-    "brinewhistle V1.3 by the brinewhistle team",
+    "brinewhistle V1.3, the brinewhistle team",
     "Credits",
     "Based on the brinewhistle sketchbook",
     "Art by the team at brinewhistle.example",

@@ -4,14 +4,15 @@
 namespace bw::art {
 namespace {
 
-// A three-masted ship; its bottom row floats on the water line.
+// A three-masted ship; its bottom row floats on the water line, and each deck post
+// stands under its mast top.
 constexpr std::string_view kShipRight[] = {
     rows(R"art(
 $$$$$|$$$$$$|$$$$$$|
 $$$$)_)$$$$)_)$$$$)_)\
 $$$)___)$$)___)$$)___)\
 $$)_____))_____))_____)\
-\=====|======|======|===/
+\====|======|======|====/
 $\_____________________/)art")};
 constexpr std::string_view kShipRightMask = rows(R"art(
      y      y      y
@@ -27,7 +28,7 @@ $$$$$|$$$$$$|$$$$$$|
 $$$/(_($$$$(_($$$$(_(
 $$/(___($$(___($$(___(
 $/(_____((_____((_____(
-\===|======|======|=====/
+\====|======|======|====/
 $\_____________________/)art")};
 constexpr std::string_view kShipLeftMask = rows(R"art(
      y      y      y
@@ -235,15 +236,16 @@ constexpr std::string_view kDucksLeftMask = rows(R"art(
 yggcgwwww  yggcgwwww  yggcgwwww
  wwwwwWww   wwwwwWww   wwwwwWww)art");
 
-// A swan with a curved neck; the mask colours only the head rows.
+// A swan: one curve of neck from the head down into a body twice the head's size;
+// the mask colours only the head rows.
 constexpr std::string_view kSwanRight[] = {
     rows(R"art(
 $$$$$$$__
 $$$$$$(o _>
-$$$$$$$))
-$$$$$$//
-\\__$((
-$\ \_`-._)
+$$$$$$$)
+$$$$$$/
+\`-._(   .
+$\        )
 $$`------')art")};
 constexpr std::string_view kSwanRightMask = rows(R"art(
 
@@ -254,10 +256,10 @@ constexpr std::string_view kSwanLeft[] = {
     rows(R"art(
 $$__
 <_ o)
-$$((
-$$$\\
-$$$$))$__//
-$(_.-'_/ /
+$$$(
+$$$$\
+$.   )_.-'/
+(        /
 $`------')art")};
 constexpr std::string_view kSwanLeftMask = rows(R"art(
 

@@ -60,6 +60,11 @@ for script in "$root"/tests/e2e/wine_*.sh; do
   step "e2e $(basename "$script")" bash "$script" "$build/win-x64/brinewhistle.scr"
 done
 
+# The packages a user installs: made from the builds above, then checked (the x64
+# installer under Wine).
+step "packages" env BW_JOBS="$jobs" "$root/scripts/package.sh" "$build"
+step "e2e package_test.sh" bash "$root/tests/e2e/package_test.sh" "$root/dist"
+
 echo
 [ ${#failures[@]} -eq 0 ] || printf 'FAILED: %s\n' "${failures[@]}"
 echo "$passed passed, $failed failed"

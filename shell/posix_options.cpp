@@ -74,7 +74,9 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
         // XScreenSaver's hacks take their window options with one dash as well.
         std::string twoDashes;
         if (argument == "-root" || argument.starts_with("-window-id")) {
-            twoDashes = "-" + std::string(argument);
+            // Appended, not concatenated: GCC 12's -O3 warns falsely (-Wrestrict) on "-" + string.
+            twoDashes = "-";
+            twoDashes += argument;
             argument = twoDashes;
         }
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {

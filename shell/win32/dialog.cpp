@@ -1,6 +1,7 @@
 #include "shell/win32/dialog.h"
 
 #include "resources/resource_ids.h"
+#include "shell/dialog_placement.h"
 #include "shell/dialog_rules.h"
 
 namespace bw::win {
@@ -25,6 +26,24 @@ std::string windowTextOf(HWND window) {
     const int copied = GetWindowTextA(window, text.data(), length + 1);
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
     return text;
+}
+
+ScreenRect screenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Centres the dialog on its owner, or on the work area of its monitor when it has no
+// owner that can be seen, keeping it inside that work area.
+void centreOnOwner(HWND dialog) {
+    RECT own{};
+    GetWindowRect(dialog, &own);
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    const bool onOwner = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(onOwner ? owner : dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT reference = monitor.rcWork;
+    if (onOwner) GetWindowRect(owner, &reference);
+    const ScreenRect placed = centredDialog(screenRect(own), screenRect(reference), screenRect(monitor.rcWork));
+    SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool isEditControl(HWND window) {
@@ -200,8 +219,17 @@ void Dialog::onCancel() { endDialog(IDCANCEL); }
 
 LRESULT Dialog::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return onInitDialog() ? TRUE : FALSE;
+    case WM_INITDIALOG: {
+        RECT before{};
+        GetWindowRect(hwnd_, &before);
+        const bool defaultFocus = onInitDialog();
+        // A dialog that placed itself while starting stays where it put itself.
+        RECT after{};
+        if (hwnd_ && GetWindowRect(hwnd_, &after) && after.left == before.left && after.top == before.top) {
+            centreOnOwner(hwnd_);
+        }
+        return defaultFocus ? TRUE : FALSE;
+    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDOK) {
             onOK();

@@ -525,6 +525,67 @@ TEST_F(CatalogueTest, MasksThatColourOnlyPartsLeaveTheRestDefault) {
     EXPECT_EQ(std::count(whole.begin(), whole.end(), 'R'), 2);
 }
 
+// What a first look at the drawings checks: straight masts, a swan's neck drawn as one
+// line, and shark fins whose straight edge trails behind.
+TEST_F(CatalogueTest, ShipDeckPostsStandUnderTheMastTops) {
+    for (const Sprite& ship : catalogue().ship) {
+        SCOPED_TRACE(*ship.name);
+        const std::vector<std::string> rows = rowsOf(ship.frames.front());
+        std::vector<size_t> masts, posts;
+        for (size_t c = 0; c < rows[0].size(); ++c) if (rows[0][c] == '|') masts.push_back(c);
+        for (size_t c = 1; c + 1 < rows[4].size(); ++c) if (rows[4][c] == '|') posts.push_back(c);
+        EXPECT_EQ(masts.size(), 3u);
+        EXPECT_EQ(posts, masts);
+    }
+}
+
+TEST_F(CatalogueTest, TheSwansNeckIsOneStrokeWide) {
+    for (const Sprite& swan : catalogue().swan) {
+        SCOPED_TRACE(*swan.name);
+        const std::vector<std::string> rows = rowsOf(swan.frames.front());
+        for (size_t r = 2; r <= 3; ++r) {
+            const size_t first = rows[r].find_first_not_of('$');
+            ASSERT_NE(first, std::string::npos) << "row " << r;
+            EXPECT_EQ(rows[r].find_last_not_of('$'), first) << "row " << r << ": " << rows[r];
+        }
+        // Cells inside the outline: the head takes rows 0 and 1, the body rows 4 to 6.
+        const auto cells = [&rows](size_t from, size_t to) {
+            size_t drawn = 0;
+            for (size_t r = from; r <= to; ++r) {
+                drawn += rows[r].size() - static_cast<size_t>(std::count(rows[r].begin(), rows[r].end(), '$'));
+            }
+            return drawn;
+        };
+        EXPECT_GE(cells(4, 6), 2 * cells(0, 1)) << "the body outweighs the head";
+    }
+}
+
+TEST_F(CatalogueTest, SharkFinsSweepTowardTheTail) {
+    for (const Facing facing : {kRight, kLeft}) {
+        const Sprite& shark = catalogue().shark[facing];
+        SCOPED_TRACE(*shark.name);
+        const std::vector<std::string> rows = rowsOf(shark.frames.front());
+        // Dorsal fin, rows 1 and 2: the upright edge is nearer the tail than the slanted one.
+        for (size_t r = 1; r <= 2; ++r) {
+            const size_t upright = rows[r].find('|');
+            const size_t slanted = rows[r].find_first_of(facing == kRight ? "`" : "'");
+            ASSERT_NE(upright, std::string::npos);
+            ASSERT_NE(slanted, std::string::npos);
+            if (facing == kRight) {
+                EXPECT_LT(upright, slanted) << "row " << r;
+            } else {
+                EXPECT_GT(upright, slanted) << "row " << r;
+            }
+        }
+        // Pectoral fin, the last row: its tip, the end farthest down-back, points at the tail.
+        const std::string& fin = rows.back();
+        const size_t first = fin.find_first_not_of('$');
+        const size_t last = fin.find_last_not_of('$');
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(fin[facing == kRight ? first : last], facing == kRight ? '/' : '\\');
+    }
+}
+
 TEST_F(CatalogueTest, TheCreditBannerKeepsItsLayout) {
     const std::vector<std::string> rows = rowsOf(catalogue().creditBanner.frames.front());
     ASSERT_EQ(rows.size(), 7u);
@@ -538,6 +599,7 @@ TEST_F(CatalogueTest, TheCreditBannerKeepsItsLayout) {
         EXPECT_EQ(rows[r].substr(45), "| ");
         const size_t textStart = r <= 3 ? 3 : 5;
         EXPECT_EQ(rows[r].find_first_not_of(' ', 2), textStart);
+        EXPECT_EQ(rows[r][44], ' ') << "a blank before the right border";
     }
     EXPECT_EQ(rows[2].substr(3, 17), "brinewhistle V1.3");
     EXPECT_EQ(rows[3].substr(3, 7), "Credits");

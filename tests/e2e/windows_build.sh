@@ -49,6 +49,7 @@ check_scr() {  # ARCH TRIPLE SCR
     [ "$sizes" = 6 ] && pass "$arch: six 24-bit icon images" || fail "$arch: $sizes 24-bit icon images"
     expect_line "$dump" '^129 12 /\* RT_GROUP_CURSOR \*/' "$arch: cursor 129"
     expect_line "$dump" '^130 12 /\* RT_GROUP_CURSOR \*/' "$arch: cursor 130"
+    expect_line "$dump" '^  1, "Brinewhistle"' "$arch: string 1 (the name in the screen saver list)"
     expect_line "$dump" '^  101, "&About brinewhistle\.\.\."' "$arch: string 101"
     expect_line "$dump" '^  57344, "Brinewhistle"' "$arch: string 57344"
     expect_line "$dump" 'FILEVERSION 1, 3, 1, 1' "$arch: file version 1.3.1.1"

@@ -1,0 +1,38 @@
+# What `cmake --install` adds for the Linux program beside the program itself: the manual
+# page, the Debian copyright and changelog, and (when enabled) the desktop entry of the
+# X11 window with its icon. scripts/package.sh installs into a staging folder and builds
+# the .deb from whatever lands there.
+include(GNUInstallDirs)
+
+# The program. The raster build installs it too, with the XScreenSaver hack; one rule
+# of the two is enough once both are merged.
+install(TARGETS brinewhistle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/brinewhistle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Named as Debian names the changelog of a native package; package.sh compresses it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The desktop entry starts `brinewhistle --window`: only for a program that has it.
+option(BW_INSTALL_DESKTOP_ENTRY "Install a desktop entry and icon for brinewhistle --window" OFF)
+if(BW_INSTALL_DESKTOP_ENTRY)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(bw_icon_sizes 48 256)
+  set(bw_icon_pngs)
+  foreach(size IN LISTS bw_icon_sizes)
+    set(png ${CMAKE_BINARY_DIR}/icons/${size}/brinewhistle.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+      COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/desktop/icon_png.py
+              ${CMAKE_SOURCE_DIR}/resources/brinewhistle.ico ${size} ${png}
+      DEPENDS ${CMAKE_SOURCE_DIR}/resources/brinewhistle.ico ${CMAKE_SOURCE_DIR}/packaging/desktop/icon_png.py
+      COMMENT "Icon ${size}x${size} from the Windows icon")
+    list(APPEND bw_icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(bw_desktop_icons ALL DEPENDS ${bw_icon_pngs})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/desktop/brinewhistle.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
