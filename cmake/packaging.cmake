@@ -1,12 +1,9 @@
-# What `cmake --install` adds for the Linux program beside the program itself: the manual
+# What `cmake --install` adds for the Linux program beside the program and the hack
+# (cmake/posix.cmake): the manual
 # page, the Debian copyright and changelog, and (when enabled) the desktop entry of the
 # X11 window with its icon. scripts/package.sh installs into a staging folder and builds
 # the .deb from whatever lands there.
 include(GNUInstallDirs)
-
-# The program. The raster build installs it too, with the XScreenSaver hack; one rule
-# of the two is enough once both are merged.
-install(TARGETS brinewhistle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/brinewhistle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
@@ -15,7 +12,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The desktop entry starts `brinewhistle --window`: only for a program that has it.
+# The desktop entry starts `brinewhistle --window`. Off by default: the icons need Python
+# at build time, and a source install rarely wants a menu entry.
 option(BW_INSTALL_DESKTOP_ENTRY "Install a desktop entry and icon for brinewhistle --window" OFF)
 if(BW_INSTALL_DESKTOP_ENTRY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -4,8 +4,6 @@
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
 #   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
-# The desktop entry of `brinewhistle --window`, with its icon, comes along when the program
-# has that option; BW_DESKTOP_ENTRY=ON or OFF decides instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
@@ -23,16 +21,9 @@ echo "== Linux program (Release)"
 # Debian's hardening flags (fortified functions, read-only relocations bound at start).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S "$root" -B "$build/deb-release" -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF -DBW_BENCH=OFF \
+    -DBW_INSTALL_DESKTOP_ENTRY=ON \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build/deb-release" -j"$jobs" >/dev/null
-desktop_entry=${BW_DESKTOP_ENTRY:-}
-if [ -z "$desktop_entry" ]; then
-    desktop_entry=OFF
-    help=$("$build/deb-release/brinewhistle" --help)
-    if grep -q -- '--window' <<<"$help"; then desktop_entry=ON; fi
-fi
-cmake -S "$root" -B "$build/deb-release" -DBW_INSTALL_DESKTOP_ENTRY="$desktop_entry" >/dev/null
 cmake --build "$build/deb-release" -j"$jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/deb-release/CMakeCache.txt")
 [ -n "$version" ] || die "no project version in $build/deb-release/CMakeCache.txt"

@@ -32,25 +32,14 @@ program=$tmp/deb/usr/bin/brinewhistle
 help=$("$program" --help 2>&1)
 
 expected="/usr/bin/brinewhistle
+/usr/libexec/xscreensaver/brinewhistle
+/usr/share/applications/brinewhistle.desktop
 /usr/share/doc/brinewhistle/changelog.gz
 /usr/share/doc/brinewhistle/copyright
-/usr/share/man/man1/brinewhistle.1.gz"
-# The XScreenSaver hack and the desktop entry come with the program that has them.
-if grep -q -- '--root' <<<"$help"; then
-    expected+="
-/usr/libexec/xscreensaver/brinewhistle
-/usr/share/xscreensaver/config/brinewhistle.xml"
-else
-    e2e_log "skip: the program has no --root: /usr/libexec/xscreensaver/brinewhistle and /usr/share/xscreensaver/config/brinewhistle.xml not expected"
-fi
-if grep -q -- '--window' <<<"$help"; then
-    expected+="
-/usr/share/applications/brinewhistle.desktop
 /usr/share/icons/hicolor/256x256/apps/brinewhistle.png
-/usr/share/icons/hicolor/48x48/apps/brinewhistle.png"
-else
-    e2e_log "skip: the program has no --window: no desktop entry expected"
-fi
+/usr/share/icons/hicolor/48x48/apps/brinewhistle.png
+/usr/share/man/man1/brinewhistle.1.gz
+/usr/share/xscreensaver/config/brinewhistle.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort)
 expected=$(sort <<<"$expected")
 if [ "$files" = "$expected" ]; then
