@@ -181,7 +181,10 @@ Printing without a terminal:
 
 Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
 closed early), 1 when the terminal cannot be used, 2 for a bad command line or when
-the aquarium is asked for without a terminal.
+the aquarium is asked for without a terminal. A signal that would end the program
+(Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the terminal back, then
+ends it by that same signal, so a shell sees 128 + its number (130 for Ctrl-C) and a
+loop around the program stops. Ctrl-Z gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";

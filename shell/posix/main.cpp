@@ -35,8 +35,9 @@ int run(int argc, char** argv) {
         return 2;
     }
     const bw::PosixOptions& options = parsed.options;
-    // Printing into a closed pipe ends with EPIPE from write, not with a signal.
-    ::signal(SIGPIPE, SIG_IGN);
+    // Printing into a closed pipe ends with EPIPE from write, not with a signal. The
+    // terminal saver keeps the SIGPIPE it was given: it restores the terminal and ends by it.
+    if (options.mode != bw::RunMode::TerminalSaver) ::signal(SIGPIPE, SIG_IGN);
 
     switch (options.mode) {
         case bw::RunMode::Help:

@@ -24,6 +24,7 @@ SOCKET="$WORK/tmux.sock"
 cleanup() {
     tmux -S "$SOCKET" kill-server >/dev/null 2>&1
     tmux -S "$SOCKET-gone" kill-server >/dev/null 2>&1
+    tmux -S "$SOCKET-stop" kill-server >/dev/null 2>&1
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -228,7 +229,7 @@ saver_pid() { cat "$WORK/pid" 2>/dev/null; }
 start_saver() { # env-assignments options...
     local envs=$1; shift
     rm -f "$WORK/pid"
-    T send-keys -t main "clear; stty -g > '$WORK/stty.before'; echo BEFORE-MARKER; $envs '$WORK/run.sh' $*" Enter
+    T send-keys -t main "clear; stty -g > '$WORK/stty.before'; echo BEFORE-MARKER; $envs '$WORK/run.sh' $*; echo EXIT-STATUS=\$?" Enter
     wait_until 5 is_running
 }
 
@@ -301,8 +302,8 @@ $(cat "$WORK/castle.rows")"; fi
     T capture-pane -e -p -t main >"$WORK/shot-e"
     if grep -q $'\x1b\\[38;2;' "$WORK/shot-e"; then pass "24-bit colour with COLORTERM=truecolor"
     else fail "24-bit colour with COLORTERM=truecolor" "$(head -c 400 "$WORK/shot-e" | cat -v)"; fi
-    screen >"$WORK/shot2"
-    if ! cmp -s "$WORK/shot1" "$WORK/shot2"; then pass "the picture moves"; else fail "the picture moves"; fi
+    picture_moved() { ! screen | cmp -s - "$WORK/shot1"; }
+    if wait_until 3 picture_moved; then pass "the picture moves"; else fail "the picture moves"; fi
     T send-keys -t main q
     expect_restored "a key"
 else
@@ -343,14 +344,65 @@ else
 fi
 rm -f "$SETTINGS"
 
-for signal in TERM HUP INT QUIT; do
+# Every signal that ends the program restores the terminal first, then ends it by that
+# same signal, so the shell sees status 128 + the signal's number.
+exit_status_shown() { screen | grep -q "^EXIT-STATUS=$1\$"; }
+for signal in TERM HUP INT QUIT USR1 USR2 ALRM; do
     if start_saver ""; then
         kill -s "$signal" "$(saver_pid)"
         expect_restored "SIG$signal"
+        status=$((128 + $(kill -l "$signal")))
+        if [ "$signal" = INT ]; then
+            # A job that died of SIGINT makes bash abandon the rest of the command line.
+            if ! screen | grep -q '^EXIT-STATUS='; then pass "SIGINT: ended by the signal (the shell dropped the rest of the line)"
+            else fail "SIGINT: ended by the signal (the shell dropped the rest of the line)" "$(screen | grep EXIT-STATUS)"; fi
+        elif wait_until 2 exit_status_shown "$status"; then pass "SIG$signal: ended by the signal (status $status)"
+        else fail "SIG$signal: ended by the signal (status $status)" "$(screen | grep EXIT-STATUS)"; fi
     else
         fail "starts for SIG$signal"
     fi
 done
+
+# Ctrl-C stops a shell loop around the program, as it stops any program the loop runs:
+# the prompt comes back and stays, with no new aquarium started by the loop.
+rm -f "$WORK/pid"
+T send-keys -t main "clear; while :; do '$WORK/run.sh'; done" Enter
+if wait_until 5 is_running; then
+    T send-keys -t main C-c
+    if wait_until 5 is_restored && sleep 1 && is_restored && ! kill -0 "$(saver_pid)" 2>/dev/null; then
+        pass "Ctrl-C ends a shell loop around the program"
+    else
+        fail "Ctrl-C ends a shell loop around the program" "state $(state); $(screen | tail -n 5)"
+        T send-keys -t main C-c; sleep 0.3; T send-keys -t main q
+    fi
+else
+    fail "starts inside a shell loop"
+fi
+
+# Stopped from outside and continued: it goes on drawing and still ends on a key. A
+# server of its own runs the program without a shell, whose job control would take a
+# stopped job out of the foreground.
+rm -f "$WORK/pid"
+tmux -S "$SOCKET-stop" -f /dev/null new-session -d -s stop -x 80 -y 24 "'$WORK/run.sh'"
+if wait_until 5 test -s "$WORK/pid" && sleep 1; then
+    pid=$(saver_pid)
+    kill -STOP "$pid"
+    sleep 1
+    tmux -S "$SOCKET-stop" capture-pane -p -t stop >"$WORK/stopped"
+    kill -CONT "$pid"
+    sleep 1
+    if kill -0 "$pid" 2>/dev/null && ! tmux -S "$SOCKET-stop" capture-pane -p -t stop | cmp -s - "$WORK/stopped"; then
+        pass "SIGSTOP then SIGCONT: drawing goes on"
+    else
+        fail "SIGSTOP then SIGCONT: drawing goes on" "$(tmux -S "$SOCKET-stop" capture-pane -p -t stop | tail -n 5)"
+    fi
+    tmux -S "$SOCKET-stop" send-keys -t stop q
+    if wait_until 5 sh -c "! kill -0 $pid 2>/dev/null"; then pass "a key after SIGSTOP and SIGCONT ends it"
+    else fail "a key after SIGSTOP and SIGCONT ends it"; kill -9 "$pid" 2>/dev/null; fi
+else
+    fail "starts for SIGSTOP and SIGCONT"
+fi
+tmux -S "$SOCKET-stop" kill-server >/dev/null 2>&1
 
 if start_saver ""; then
     T send-keys -t main C-z

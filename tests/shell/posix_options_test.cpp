@@ -121,7 +121,7 @@ TEST(PosixOptions, HelpDescribesEveryOption) {
     const std::string help = posixHelpText();
     for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
                                "--colors", "--gallery", "--help", "--version", "nbpoisson", "sansEau", "exitOnlyOnESC",
-                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status"}) {
+                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status", "128 + "}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
