@@ -160,6 +160,10 @@ Settings are read from $XDG_CONFIG_HOME/brinewhistle/settings.ini (by default
   nbpoisson = 6        number of fish (negative means none; the scene caps large counts)
   sansEau = 0          non-zero: no water surface and nothing that lives on it
   exitOnlyOnESC = 0    non-zero: only the Escape key ends the aquarium
+The file is read only when it is a regular file of at most 64 KiB, in UTF-8 or in
+UTF-16 with a byte-order mark (as Windows Notepad saves it). Anything else, a missing
+[param] section, an unknown key or a value that is not a whole number gives a one-line
+warning on standard error, and the default for what could not be used.
 
 Options for this run only:
       --fish N         keep N fish (a whole number; overrides nbpoisson)

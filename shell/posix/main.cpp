@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "shell/ini_settings.h"
 #include "shell/posix/headless.h"
+#include "shell/posix/settings_file.h"
 #include "shell/posix/terminal_io.h"
 #include "shell/posix/terminal_saver.h"
 #include "shell/posix_options.h"

@@ -172,6 +172,33 @@ else
 fi
 rm -f "$SETTINGS"
 
+# Settings files that would hang or flood the program: one warning each, then the defaults.
+for kind in fifo zero sparse; do
+    rm -rf "$SETTINGS"
+    case $kind in
+        fifo) mkfifo "$SETTINGS" ;;
+        zero) ln -s /dev/zero "$SETTINGS" ;;
+        sparse) printf '[param]\nnbpoisson=3\n' >"$SETTINGS"; truncate -s 1G "$SETTINGS" ;;
+    esac
+    timeout 10 "$BIN" --print --size 40x20 --seed 7 >"$WORK/out" 2>"$WORK/err"; rc=$?
+    if [ $rc -eq 0 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -q 'using the default settings' "$WORK/err" &&
+        [ "$(wc -l <"$WORK/out")" -eq 20 ]; then
+        pass "a settings file that is a $kind: one warning, the defaults"
+    else
+        fail "a settings file that is a $kind: one warning, the defaults" "rc=$rc $(head -c 300 "$WORK/err")"
+    fi
+done
+rm -rf "$SETTINGS"
+printf '[param]\nsansEau=\033]0;title\007\033[2J\nnbpoison=3\n' >"$SETTINGS"
+"$BIN" --print --size 40x20 --seed 7 >"$WORK/out" 2>"$WORK/err"; rc=$?
+if [ $rc -eq 0 ] && [ "$(wc -l <"$WORK/err")" -eq 2 ] && ! grep -q $'\x1b' "$WORK/err" &&
+    grep -q '\\x1b\[2J' "$WORK/err" && grep -q '"nbpoison"' "$WORK/err"; then
+    pass "control bytes in a value are shown escaped; an unknown key is named"
+else
+    fail "control bytes in a value are shown escaped; an unknown key is named" "rc=$rc $(cat -v "$WORK/err")"
+fi
+rm -f "$SETTINGS"
+
 # Output into a pipe closed early: a quiet, prompt end.
 timeout 60 "$BIN" --print --size 2000x2000 2>"$WORK/err" | head -c 100 >/dev/null
 rc=${PIPESTATUS[0]}
