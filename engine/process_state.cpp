@@ -1,6 +1,8 @@
 #include "engine/process_state.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace bw {
 
@@ -29,6 +31,24 @@ void resetSchedules() {
     state.nextFishTick = 0;
     state.nextEventTick = 0;
     state.firstEventPending = true;
+}
+
+namespace {
+
+// A due tick k ticks after lastTick becomes k ticks after firstTick; k is at least 1.
+int32_t rebase(int32_t due, int32_t lastTick, int32_t firstTick) {
+    const int64_t wait = std::max<int64_t>(int64_t{due} - lastTick, 1);
+    return static_cast<int32_t>(std::min<int64_t>(firstTick + wait, INT32_MAX));
+}
+
+}  // namespace
+
+void carrySchedulesOver(int32_t lastTick, int32_t nextSceneFirstTick) {
+    ProcessState& state = processState();
+    // 0 means no fish is scheduled yet; the next tick draws the delay as usual.
+    if (state.nextFishTick != 0) state.nextFishTick = rebase(state.nextFishTick, lastTick, nextSceneFirstTick);
+    // Before the first visitor the due tick is not set; the first scene to tick draws it.
+    if (!state.firstEventPending) state.nextEventTick = rebase(state.nextEventTick, lastTick, nextSceneFirstTick);
 }
 
 int32_t ticksOf(int64_t milliseconds) {

@@ -49,6 +49,11 @@ ProcessState& processState();
 // Back to a fresh process (tests); the routines and clock are kept unless replaced.
 void resetSchedules();
 
+// A restarted scene counts its ticks from 1 again. When a scene stops at lastTick, the
+// pending fish and visitor due ticks move so that each keeps its remaining wait (at least
+// one tick) from the next scene's first tick; no delay is drawn again.
+void carrySchedulesOver(int32_t lastTick, int32_t nextSceneFirstTick);
+
 // d milliseconds as ticks of the current interval, at least 1.
 int32_t ticksOf(int64_t milliseconds);
 

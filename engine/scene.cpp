@@ -124,9 +124,13 @@ int32_t stepScene(Scene& scene) {
     return 0;
 }
 
+void resumeAfterPause(Scene& scene) { resetStopwatch(scene); }
+
 void stopScene(Scene& scene) {
     if (!scene.started) return;
+    const int32_t lastTick = scene.tick;
     clearSprites(scene);
+    carrySchedulesOver(lastTick, scene.tick);
     if (scene.presenter) scene.presenter->stopRenderer();
     scene.started = false;
 }

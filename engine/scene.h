@@ -66,8 +66,12 @@ struct StartOptions {
 
 void startScene(Scene& scene, Presenter& presenter, const StartOptions& options);
 int32_t stepScene(Scene& scene);
-// The owner's stop: clear the sprites, stop the renderer, clear started.
+// The owner's stop: clear the sprites, stop the renderer, clear started. The fish and
+// visitor schedules keep their remaining waits for the next start.
 void stopScene(Scene& scene);
+// The owner was suspended (a stopped process, a sleeping machine): the time since the
+// last tick is not a frame, so the next tick measures only from here.
+void resumeAfterPause(Scene& scene);
 
 // The fish count rule of a start: density < 0 uses the configured count; a cap of
 // half the square root of the cell count applies in both cases.

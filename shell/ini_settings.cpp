@@ -1,12 +1,10 @@
 #include "shell/ini_settings.h"
 
-#include <cerrno>
+#include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace bw {
@@ -63,21 +61,95 @@ std::string settingsFilePath(const char* xdgConfigHome, const char* home) {
     return {};
 }
 
-SaverSettings parseSettingsText(std::string_view text, std::string_view fileName, std::vector<std::string>& warnings) {
-    SaverSettings settings;
+std::string escapeForMessage(std::string_view text, size_t limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    const std::string_view shown = text.substr(0, limit);
+    out.reserve(shown.size() + 16);
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    if (text.size() > shown.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string settingsTextAsUtf8(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool big = bytes.substr(0, 2) == "\xFE\xFF";
+    if (!little && !big) return std::string(bytes);
+
+    const auto unitAt = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<uint32_t>(little ? a | b << 8 : a << 8 | b);
+    };
+    const auto append = [](std::string& out, uint32_t code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    constexpr uint32_t kReplacement = 0xFFFD;
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const uint32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        append(out, unit >= 0xD800 && unit < 0xE000 ? kReplacement : unit);
+    }
+    if (i < bytes.size()) append(out, kReplacement);  // half a code unit at the end
+    return out;
+}
+
+SaverSettings parseSettingsText(std::string_view bytes, std::string_view fileName, std::vector<std::string>& warnings) {
     struct Key {
         const char* name;
         int32_t SaverSettings::*field;
     };
-    const Key keys[] = {
+    static constexpr std::array<Key, 3> kKeys = {{
         {kKeyFishCount, &SaverSettings::nbpoisson},
         {kKeyHideWater, &SaverSettings::sansEau},
         {kKeyExitOnlyOnEsc, &SaverSettings::exitOnlyOnESC},
-    };
+    }};
+    const std::string file = escapeForMessage(fileName, 4096);
+    const std::string decoded = settingsTextAsUtf8(bytes);
+    std::string_view text = decoded;
 
-    // A byte-order mark from a Windows editor is not part of the first line.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-
+    // The last value of each key counts; only that one is judged.
+    std::array<std::optional<std::string_view>, kKeys.size()> values;
+    std::vector<std::string_view> unknown;
+    size_t unknownCount = 0;
+    bool sectionSeen = false;
+    bool settingOutside = false;
     bool inSection = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -88,54 +160,61 @@ SaverSettings parseSettingsText(std::string_view text, std::string_view fileName
         if (line.front() == '[') {
             const size_t close = line.find(']');
             inSection = close != std::string_view::npos && equalsIgnoringCase(trim(line.substr(1, close - 1)), kSettingsSection);
+            sectionSeen = sectionSeen || inSection;
             continue;
         }
         const size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) continue;
+        if (!inSection) {
+            settingOutside = true;
+            continue;
+        }
+        if (equals == std::string_view::npos) continue;
 
         const std::string_view name = trim(line.substr(0, equals));
         const std::string_view value = withoutTrailingComment(trim(line.substr(equals + 1)));
-        for (const Key& key : keys) {
-            if (!equalsIgnoringCase(name, key.name)) continue;
-            int32_t parsed = 0;
-            if (parseInt32(value, parsed)) {
-                settings.*key.field = parsed;
-            } else {
-                const SaverSettings defaults;
-                settings.*key.field = defaults.*key.field;
-                std::ostringstream message;
-                message << "brinewhistle: " << fileName << ": " << key.name << " = \"" << value
-                        << "\" is not a whole number from -2147483648 to 2147483647; using " << defaults.*key.field;
-                warnings.push_back(message.str());
+        bool known = false;
+        for (size_t k = 0; k < kKeys.size(); ++k) {
+            if (equalsIgnoringCase(name, kKeys[k].name)) {
+                values[k] = value;
+                known = true;
             }
         }
+        if (!known) {
+            ++unknownCount;
+            if (unknown.size() < 3) unknown.push_back(name);
+        }
+    }
+
+    SaverSettings settings;
+    const SaverSettings defaults;
+    for (size_t k = 0; k < kKeys.size(); ++k) {
+        if (!values[k]) continue;
+        int32_t parsed = 0;
+        if (parseInt32(*values[k], parsed)) {
+            settings.*kKeys[k].field = parsed;
+        } else {
+            warnings.push_back("brinewhistle: " + file + ": " + kKeys[k].name + " = \"" + escapeForMessage(*values[k]) +
+                               "\" is not a whole number from -2147483648 to 2147483647; using " +
+                               std::to_string(defaults.*kKeys[k].field));
+        }
+    }
+    const std::string knownKeys =
+        std::string(kKeyFishCount) + ", " + kKeyHideWater + " and " + kKeyExitOnlyOnEsc;
+    if (!sectionSeen && settingOutside) {
+        warnings.push_back("brinewhistle: " + file + ": no [" + kSettingsSection + "] section, so nothing in it is used (" +
+                           knownKeys + " go under [" + kSettingsSection + "]); using the default settings");
+    }
+    if (unknownCount > 0) {
+        std::string names;
+        for (const std::string_view name : unknown) {
+            names += names.empty() ? "\"" : ", \"";
+            names += escapeForMessage(name) + "\"";
+        }
+        if (unknownCount > unknown.size()) names += " and " + std::to_string(unknownCount - unknown.size()) + " more";
+        warnings.push_back("brinewhistle: " + file + ": unknown " + (unknownCount == 1 ? "key " : "keys ") + names +
+                           " in [" + kSettingsSection + "] ignored; the keys are " + knownKeys);
     }
     return settings;
-}
-
-SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings) {
-    if (path.empty()) return {};
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (status.type() == std::filesystem::file_type::directory) {
-        warnings.push_back("brinewhistle: cannot read " + path + ": it is a folder; using the default settings");
-        return {};
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int cause = errno;
-        warnings.push_back("brinewhistle: cannot read " + path + ": " + std::strerror(cause) +
-                           "; using the default settings");
-        return {};
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) {
-        warnings.push_back("brinewhistle: cannot read " + path + "; using the default settings");
-        return {};
-    }
-    return parseSettingsText(contents.str(), path, warnings);
 }
 
 }  // namespace bw

@@ -14,15 +14,24 @@ namespace bw {
 // counts only when it is an absolute path; with neither usable, the result is empty.
 std::string settingsFilePath(const char* xdgConfigHome, const char* home);
 
-// Reads the keys of section [param] from the file's text. A missing key keeps its
-// default; a value that is not a 32-bit decimal integer keeps the default and adds one
-// line to warnings naming the file, the key and the value. Values are taken as stored
-// (5000 or -3 included): the scene decides what a count means. Section and key names
-// match without regard to case, as the Windows profile does; the last of repeated keys wins.
-SaverSettings parseSettingsText(std::string_view text, std::string_view fileName, std::vector<std::string>& warnings);
+// Reads the keys of section [param] from the file's bytes: UTF-8 (with or without a
+// byte-order mark) or UTF-16 with a byte-order mark, as Windows Notepad saves it. A
+// missing key keeps its default; a value that is not a 32-bit decimal integer keeps the
+// default and adds one warning naming the file, the key and the value. Values are taken as
+// stored (5000 or -3 included): the scene decides what a count means. Section and key
+// names match without regard to case, as the Windows profile does; the last of repeated
+// keys wins. One more warning each when the file has settings but no [param] section, and
+// when [param] names keys the program does not know. Every warning is one line, with the
+// file's text in it escaped and cut short (escapeForMessage).
+SaverSettings parseSettingsText(std::string_view bytes, std::string_view fileName, std::vector<std::string>& warnings);
 
-// Reads the file at path: a missing file (or an empty path) gives the defaults
-// silently; a file that exists but cannot be read gives the defaults and a warning.
-SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings);
+// Text from a file or the environment, made safe for a one-line message: control bytes,
+// bytes beyond ASCII and the backslash are written as escapes (\x1b, \\), and what
+// lies beyond limit bytes of the input is replaced by "..." and the full size.
+std::string escapeForMessage(std::string_view text, size_t limit = 40);
+
+// The bytes of a settings file as UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16
+// with a byte-order mark (either order) is converted; anything else is returned as it is.
+std::string settingsTextAsUtf8(std::string_view bytes);
 
 }  // namespace bw

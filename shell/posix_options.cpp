@@ -221,6 +221,10 @@ Settings are read from $XDG_CONFIG_HOME/brinewhistle/settings.ini (by default
   nbpoisson = 6        number of fish (negative means none; the scene caps large counts)
   sansEau = 0          non-zero: no water surface and nothing that lives on it
   exitOnlyOnESC = 0    non-zero: only the Escape key ends the aquarium
+The file is read only when it is a regular file of at most 64 KiB, in UTF-8 or in
+UTF-16 with a byte-order mark (as Windows Notepad saves it). Anything else, a missing
+[param] section, an unknown key or a value that is not a whole number gives a one-line
+warning on standard error, and the default for what could not be used.
 
 Options for this run only:
       --fish N         keep N fish (a whole number; overrides nbpoisson)
@@ -257,7 +261,10 @@ Pixels (the font is bold sans-serif, fitted to the size):
 Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
 closed early, or a hack's window is destroyed), 1 when the terminal or the X display
 cannot be used, 2 for a bad command line, a font that cannot be found, a picture that
-cannot be written, or when the aquarium is asked for without a terminal.
+cannot be written, or when the aquarium is asked for without a terminal. A signal that
+would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the
+terminal back, then ends it by that same signal, so a shell sees 128 + its number (130
+for Ctrl-C) and a loop around the program stops. Ctrl-Z gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";

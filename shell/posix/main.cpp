@@ -15,12 +15,21 @@
 #include "shell/ini_settings.h"
 #include "shell/posix/headless.h"
 #include "shell/posix/png_output.h"
+#include "shell/posix/settings_file.h"
+#include "shell/posix/signal_flags.h"
 #include "shell/posix/terminal_io.h"
 #include "shell/posix/terminal_saver.h"
 #include "shell/posix_options.h"
 #include "shell/x11/x11_saver.h"
 
 namespace {
+
+// A window or hack asked to quit by a signal ends by that signal, as the terminal saver
+// does, once its window is put away; otherwise with its own status.
+int endedBySignalOr(int status) {
+    if (const int signal = bw::posix::SignalScope::quitSignal()) bw::posix::SignalScope::endBySignal(signal);
+    return status;
+}
 
 bw::SaverSettings storedSettings() {
     std::vector<std::string> warnings;
@@ -38,8 +47,9 @@ int run(int argc, char** argv) {
         return 2;
     }
     const bw::PosixOptions& options = parsed.options;
-    // Printing into a closed pipe ends with EPIPE from write, not with a signal.
-    ::signal(SIGPIPE, SIG_IGN);
+    // Printing into a closed pipe ends with EPIPE from write, not with a signal. The
+    // terminal saver keeps the SIGPIPE it was given: it restores the terminal and ends by it.
+    if (options.mode != bw::RunMode::TerminalSaver) ::signal(SIGPIPE, SIG_IGN);
 
     switch (options.mode) {
         case bw::RunMode::Help:
@@ -57,10 +67,10 @@ int run(int argc, char** argv) {
             return bw::posix::runPng(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Window:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-            return bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options));
+            return endedBySignalOr(bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::Hack:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-            return bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options));
+            return endedBySignalOr(bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::TerminalSaver:
             break;
     }

@@ -2,42 +2,50 @@
 
 #include <poll.h>
 
-#include <array>
 #include <ctime>
+#include <utility>
 
 namespace bw::posix {
 namespace {
 
-volatile sig_atomic_t gQuit = 0;
+volatile sig_atomic_t gQuitSignal = 0;
 volatile sig_atomic_t gResize = 0;
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gContinue = 0;
 
-
-void onQuit(int) { gQuit = 1; }
+void onQuit(int signal) {
+    if (gQuitSignal == 0) gQuitSignal = signal;
+}
 void onResize(int) { gResize = 1; }
 void onStop(int) { gStop = 1; }
 void onContinue(int) { gContinue = 1; }
 
-struct Handler {
-    int signal;
-    void (*handler)(int);
-};
-constexpr std::array kHandlers = {
-    Handler{SIGINT, onQuit},      Handler{SIGTERM, onQuit},   Handler{SIGHUP, onQuit},
-    Handler{SIGQUIT, onQuit},     Handler{SIGWINCH, onResize}, Handler{SIGTSTP, onStop},
-    Handler{SIGCONT, onContinue},
+// Signals sent from outside whose default action ends the process. The faults (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) are raised by the program itself and
+// cannot wait for the loop.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
 };
 
-std::array<struct sigaction, kHandlers.size()> gPrevious{};
-struct sigaction gPreviousPipe {};
-
-void installHandler(int signal, void (*handler)(int), struct sigaction* previous) {
+struct sigaction actionFor(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a signal must end a wait rather than resume it.
     action.sa_flags = 0;
-    sigaction(signal, &action, previous);
+    return action;
+}
+
+bool inheritedIgnore(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 bool take(volatile sig_atomic_t& flag) {
@@ -49,37 +57,51 @@ bool take(volatile sig_atomic_t& flag) {
 }  // namespace
 
 SignalScope::SignalScope() {
-    gQuit = 0;
+    gQuitSignal = 0;
     gResize = 0;
     gStop = 0;
     gContinue = 0;
-    sigemptyset(&handled_);
-    for (const Handler& h : kHandlers) sigaddset(&handled_, h.signal);
-    sigprocmask(SIG_BLOCK, &handled_, &previousMask_);
-    waitMask_ = previousMask_;
-    for (const Handler& h : kHandlers) sigdelset(&waitMask_, h.signal);
 
-    for (size_t i = 0; i < kHandlers.size(); ++i) installHandler(kHandlers[i].signal, kHandlers[i].handler, &gPrevious[i]);
-    // A closed output shows up as EPIPE from write, which ends the saver quietly.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &gPreviousPipe);
+    std::vector<std::pair<int, void (*)(int)>> wanted = {
+        {SIGWINCH, onResize}, {SIGTSTP, onStop}, {SIGCONT, onContinue}};
+    for (const int signal : kEndingSignals) {
+        if (!inheritedIgnore(signal)) wanted.emplace_back(signal, onQuit);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (!inheritedIgnore(signal)) wanted.emplace_back(signal, onQuit);
+    }
+
+    sigemptyset(&blocked_);
+    for (const auto& [signal, handler] : wanted) sigaddset(&blocked_, signal);
+    sigprocmask(SIG_BLOCK, &blocked_, &previousMask_);
+    waitMask_ = previousMask_;
+    for (const auto& [signal, handler] : wanted) sigdelset(&waitMask_, signal);
+
+    for (const auto& [signal, handler] : wanted) {
+        const struct sigaction action = actionFor(handler);
+        struct sigaction previous {};
+        if (sigaction(signal, &action, &previous) == 0) {
+            handled_.push_back(signal);
+            previous_.push_back(previous);
+        }
+    }
 }
 
 SignalScope::~SignalScope() {
-    for (size_t i = 0; i < kHandlers.size(); ++i) sigaction(kHandlers[i].signal, &gPrevious[i], nullptr);
-    sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+    for (size_t i = 0; i < handled_.size(); ++i) sigaction(handled_[i], &previous_[i], nullptr);
     sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-bool SignalScope::quitRequested() { return gQuit != 0; }
+bool SignalScope::quitRequested() { return gQuitSignal != 0; }
+int SignalScope::quitSignal() { return gQuitSignal; }
 bool SignalScope::takeResize() { return take(gResize); }
 bool SignalScope::takeStop() { return take(gStop); }
 bool SignalScope::takeContinue() { return take(gContinue); }
 
 void SignalScope::stopSelf() {
-    installHandler(SIGTSTP, SIG_DFL, nullptr);
+    const struct sigaction standard = actionFor(SIG_DFL);
+    const struct sigaction flagged = actionFor(onStop);
+    sigaction(SIGTSTP, &standard, nullptr);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
@@ -88,15 +110,26 @@ void SignalScope::stopSelf() {
     // process stops here until SIGCONT.
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    installHandler(SIGTSTP, onStop, nullptr);
+    sigaction(SIGTSTP, &flagged, nullptr);
 }
 
-int SignalScope::waitForInput(int fd, int timeoutMs, short& revents) const {
-    struct pollfd input {fd, POLLIN, 0};
+int SignalScope::wait(int fd, short events, int timeoutMs, short& revents) const {
+    struct pollfd target {fd, events, 0};
     struct timespec timeout {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
-    const int result = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
-    revents = input.revents;
+    const int result = ppoll(&target, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
+    revents = target.revents;
     return result;
+}
+
+void SignalScope::endBySignal(int signal) {
+    if (signal <= 0) return;
+    const struct sigaction standard = actionFor(SIG_DFL);
+    sigaction(signal, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace bw::posix

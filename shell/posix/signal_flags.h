@@ -1,36 +1,50 @@
 // The signals the terminal saver reacts to. Handlers only set flags; the signals stay
-// blocked except while the saver waits in waitForInput, so a flag set during a frame is
-// seen as soon as the frame is done and never lost between a check and the wait.
+// blocked except while the saver waits (for input, or for a full terminal to take more
+// output), so a flag set during a frame is seen as soon as the frame is done and never
+// lost between a check and the wait, and no wait outlasts a quit signal.
 #pragma once
 
 #include <signal.h>
+
+#include <vector>
 
 namespace bw::posix {
 
 class SignalScope {
 public:
-    // Installs the handlers, blocks the signals and ignores SIGPIPE; the destructor puts
-    // the previous actions and mask back.
+    // Installs the handlers and blocks the signals; the destructor puts the previous
+    // actions and mask back. Every signal whose default action ends the process asks the
+    // saver to quit, so the terminal is restored first; one that was ignored when the
+    // program started (SIGPIPE under many shells, SIGHUP under nohup) stays ignored.
     SignalScope();
     ~SignalScope();
     SignalScope(const SignalScope&) = delete;
     SignalScope& operator=(const SignalScope&) = delete;
 
+    static bool quitRequested();
+    // The signal that asked to quit, 0 when none did.
+    static int quitSignal();
     // Each take* reads and clears its flag.
-    static bool quitRequested();  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
-    static bool takeResize();     // SIGWINCH
-    static bool takeStop();       // SIGTSTP
-    static bool takeContinue();   // SIGCONT
+    static bool takeResize();    // SIGWINCH
+    static bool takeStop();      // SIGTSTP
+    static bool takeContinue();  // SIGCONT
 
     // Stops the process as SIGTSTP's default would; returns once it is continued.
     void stopSelf();
 
-    // poll on fd for input, with the signals let through for the wait only. Returns
-    // poll's result; a signal makes it -1 with errno EINTR.
-    int waitForInput(int fd, int timeoutMs, short& revents) const;
+    // poll on fd for events (POLLIN, POLLOUT), with the signals let through for the wait
+    // only. Returns poll's result; a signal makes it -1 with errno EINTR.
+    int wait(int fd, short events, int timeoutMs, short& revents) const;
+
+    // After everything is put back: ends the process by the signal that asked to quit,
+    // with its default action, so the caller sees how it ended. Returns only when that
+    // signal does not end the process after all.
+    static void endBySignal(int signal);
 
 private:
-    sigset_t handled_;
+    std::vector<int> handled_;
+    std::vector<struct sigaction> previous_;
+    sigset_t blocked_;
     sigset_t previousMask_;
     sigset_t waitMask_;
 };

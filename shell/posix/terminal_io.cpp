@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "shell/posix/terminal_output.h"
 #include <cerrno>
 
 namespace bw::posix {
@@ -47,7 +49,7 @@ TerminalSize terminalSize(int fd) {
     return result;
 }
 
-TerminalSession::TerminalSession(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+TerminalSession::TerminalSession(int inputFd, TerminalOutput& output) : inputFd_(inputFd), output_(output) {
     usable_ = ::tcgetattr(inputFd_, &saved_) == 0;
     raw_ = saved_;
     // Keys arrive one by one without echo; ISIG is on, so Ctrl-C, Ctrl-\ and Ctrl-Z
@@ -65,22 +67,24 @@ TerminalSession::~TerminalSession() { leave(); }
 void TerminalSession::enter() {
     if (!usable_ || entered_) return;
     ::tcsetattr(inputFd_, TCSANOW, &raw_);
-    writeAll(outputFd_, kEnterScreen);
+    output_.write(kEnterScreen);
     entered_ = true;
 }
 
 void TerminalSession::reassert() {
     if (!entered_) return;
     ::tcsetattr(inputFd_, TCSANOW, &raw_);
-    writeAll(outputFd_, kHideCursor);
+    output_.write(kHideCursor);
 }
 
 void TerminalSession::leave() {
     if (!entered_) return;
-    writeAll(outputFd_, kLeaveScreen);
-    // TCSAFLUSH drops what the user typed at the aquarium (the rest of an arrow key),
-    // so none of it lands in the shell.
-    ::tcsetattr(inputFd_, TCSAFLUSH, &saved_);
+    output_.writeRestore(kLeaveScreen);
+    // What the user typed at the aquarium (the rest of an arrow key) is dropped, so none
+    // of it lands in the shell. Not TCSAFLUSH: it waits for the output to drain, which a
+    // terminal that nobody reads never does.
+    ::tcflush(inputFd_, TCIFLUSH);
+    ::tcsetattr(inputFd_, TCSANOW, &saved_);
     entered_ = false;
 }
 

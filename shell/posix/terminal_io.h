@@ -22,13 +22,15 @@ struct TerminalSize {
 // The window size of the terminal on fd, at least 1 x 1; 80 x 24 when it cannot be read.
 TerminalSize terminalSize(int fd);
 
+class TerminalOutput;
+
 // Owns the terminal while the aquarium shows: enter() switches to raw input, the
-// alternate screen and a hidden cursor; leave() puts back exactly what was there. Both
-// may be called repeatedly (a stop and continue leaves and enters again); the
-// destructor leaves.
+// alternate screen and a hidden cursor; leave() puts back exactly what was there, even
+// when the terminal is not reading its output. Both may be called repeatedly (a stop and
+// continue leaves and enters again); the destructor leaves.
 class TerminalSession {
 public:
-    TerminalSession(int inputFd, int outputFd);
+    TerminalSession(int inputFd, TerminalOutput& output);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -43,7 +45,7 @@ public:
 
 private:
     int inputFd_;
-    int outputFd_;
+    TerminalOutput& output_;
     bool usable_ = false;
     bool entered_ = false;
     struct termios saved_ {};

@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/posix/terminal_io.h"
+#include "shell/posix/terminal_output.h"
 #include "shell/posix_options.h"
 
 namespace bw::posix {
@@ -76,10 +77,9 @@ int millisecondsUntil(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-}  // namespace
-
-int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
-    const int output = STDOUT_FILENO;
+// The aquarium until a key, a quit signal or the loss of the terminal; endedBy is the
+// signal that ended it, if one did. Everything it changed is put back on return.
+int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
     InputTerminal input;
     if (input.fd() < 0) {
         std::fprintf(stderr, "brinewhistle: no terminal to read keys from\n");
@@ -87,20 +87,16 @@ int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
     }
 
     SignalScope signals;
+    TerminalOutput output(STDOUT_FILENO, signals);
     TerminalSession session(input.fd(), output);
     if (!session.usable()) {
         std::fprintf(stderr, "brinewhistle: cannot set up the terminal for reading keys\n");
         return 1;
     }
 
-    bool outputGone = false;
-    TerminalSize size = terminalSize(output);
+    TerminalSize size = terminalSize(output.sizeFd());
     TerminalPresenter presenter(
-        mode,
-        [&outputGone, output](std::string_view bytes) {
-            if (!outputGone && !writeAll(output, bytes)) outputGone = true;
-        },
-        size.columns, size.rows);
+        mode, [&output](std::string_view bytes) { output.write(bytes); }, size.columns, size.rows);
 
     installAquariumRoutines();
     const StartOptions start{
@@ -121,17 +117,20 @@ int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
     bool sizeMayHaveChanged = false;
     std::optional<Clock::time_point> settleRedrawAt;
 
-    while (!SignalScope::quitRequested() && !outputGone) {
+    while (!SignalScope::quitRequested() && !output.gone()) {
         if (SignalScope::takeStop()) {
             session.leave();
             signals.stopSelf();
+            resumeAfterPause(scene);
             session.enter();
             presenter.redrawInFull();
             sizeMayHaveChanged = true;
             nextTick = Clock::now();
         }
         if (SignalScope::takeContinue()) {
-            // Stopped from outside (SIGSTOP): the shell may have reset the terminal modes.
+            // Stopped from outside (SIGSTOP): the shell may have reset the terminal modes,
+            // and the time spent stopped is no frame.
+            resumeAfterPause(scene);
             session.reassert();
             presenter.redrawInFull();
             sizeMayHaveChanged = true;
@@ -145,7 +144,7 @@ int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
         const int waitMs = millisecondsUntil(nextTick);
         if (waitMs > 0) {
             short revents = 0;
-            const int ready = signals.waitForInput(input.fd(), waitMs, revents);
+            const int ready = signals.wait(input.fd(), POLLIN, waitMs, revents);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 break;
@@ -164,7 +163,7 @@ int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
         // scene at most once per frame.
         if (sizeMayHaveChanged) {
             sizeMayHaveChanged = false;
-            const TerminalSize now = terminalSize(output);
+            const TerminalSize now = terminalSize(output.sizeFd());
             if (!(now == size)) {
                 size = now;
                 stopScene(scene);
@@ -185,7 +184,18 @@ int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
 
     stopScene(scene);
     session.leave();
+    endedBy = SignalScope::quitSignal();
     return 0;
+}
+
+}  // namespace
+
+int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
+    int endedBy = 0;
+    const int status = runUntilDone(settings, mode, endedBy);
+    // The terminal is back and the handlers are gone: end as the signal would have.
+    SignalScope::endBySignal(endedBy);
+    return status;
 }
 
 }  // namespace bw::posix

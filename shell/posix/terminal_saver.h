@@ -6,7 +6,8 @@
 
 namespace bw::posix {
 
-// Standard output must be a terminal. Returns the exit status.
+// Standard output must be a terminal. Returns the exit status; when a signal ends the
+// aquarium, the terminal is restored and the process then ends by that same signal.
 int runTerminalSaver(const SaverSettings& settings, ColorMode mode);
 
 }  // namespace bw::posix

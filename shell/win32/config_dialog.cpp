@@ -105,6 +105,10 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kPreviewTimerId) stepScene(scene_);
         break;
+    case WM_POWERBROADCAST:
+        // After sleep the preview's first tick would measure the whole sleep as one frame.
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) resumeAfterPause(scene_);
+        break;
     case WM_SIZE: {
         const LRESULT result = defaultProc(message, wParam, lParam);
         // Not while minimised, and not during creation, before the preview control exists.

@@ -61,6 +61,10 @@ LRESULT CSaverWindow::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         onPaint();
         return 0;
+    case WM_POWERBROADCAST:
+        // After sleep the timer's first tick would measure the whole sleep as one frame.
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) resumeAfterPause(scene_);
+        return defaultProc(message, wParam, lParam);
     case WM_SHOWWINDOW: {
         const LRESULT result = defaultProc(message, wParam, lParam);
         onShowWindow(wParam != 0);

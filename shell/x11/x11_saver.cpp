@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <memory>
 #include <string>
 
@@ -82,7 +83,11 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     Clock::time_point nextTick = Clock::now();
     while (running && !posix::SignalScope::quitRequested()) {
         if (posix::SignalScope::takeStop()) signals.stopSelf();
-        if (posix::SignalScope::takeContinue()) presenter.backend().invalidateScreen();
+        if (posix::SignalScope::takeContinue()) {
+            // The stop is not a frame; and the server may have lost what was on screen.
+            resumeAfterPause(scene);
+            presenter.backend().invalidateScreen();
+        }
 
         while (running && XPending(display) > 0) {
             XEvent event;
@@ -145,7 +150,7 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
         XFlush(display);
         if (XPending(display) > 0) continue;
         short revents = 0;
-        signals.waitForInput(ConnectionNumber(display), millisecondsUntil(nextTick), revents);
+        signals.wait(ConnectionNumber(display), POLLIN, millisecondsUntil(nextTick), revents);
     }
     stopScene(scene);
     return status;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <memory>
@@ -154,6 +155,37 @@ TEST_F(AquariumTest, FullSceneRunsTwoThousandTicksWithEveryVisitor) {
     stopScene(scene);
     EXPECT_EQ(scene.liveCount, 0);
     EXPECT_EQ(testing::liveCount(scene), 0);
+}
+
+TEST_F(AquariumTest, ARestartAfterALongRunKeepsFishAndVisitorsComing) {
+    Scene& scene = start(80, 25);
+    for (int tick = 1; tick <= 6000; ++tick) stepScene(scene);  // ten minutes at 100 ms
+    ASSERT_EQ(processState().tickInterval, 100);
+    const int32_t fishLeft = processState().nextFishTick - scene.tick;
+    const int32_t eventLeft = processState().nextEventTick - scene.tick;
+
+    // One column wider, as a terminal resize or a dialog resize restarts it.
+    stopScene(scene);
+    presenter_ = std::make_unique<FakePresenter>(81, 25);
+    startScene(scene, *presenter_, StartOptions{});
+    ASSERT_EQ(scene.tick, 1);
+    EXPECT_EQ(processState().nextFishTick, processState().nextFishTick == 0 ? 0 : 1 + std::max(fishLeft, 1));
+    EXPECT_EQ(processState().nextEventTick, 1 + std::max(eventLeft, 1));
+
+    // Six fish at 10 to 20 s a crossing: a replacement is due every 18 to 36 ticks, and a
+    // visitor every 151 to 451 ticks.
+    int fishSent = 0, visitorsSent = 0, ticksWithoutFish = 0;
+    for (int tick = 1; tick <= 1200; ++tick) {
+        const int32_t fishDue = processState().nextFishTick;
+        const int32_t eventDue = processState().nextEventTick;
+        stepScene(scene);
+        fishSent += fishDue != 0 && processState().nextFishTick == 0 ? 1 : 0;
+        visitorsSent += processState().nextEventTick != eventDue ? 1 : 0;
+        ticksWithoutFish += liveWithPrefix(scene, "fish") == 0 ? 1 : 0;
+    }
+    EXPECT_GE(fishSent, 1200 / 38) << "the fish schedule went on counting";
+    EXPECT_GE(visitorsSent, 2);
+    EXPECT_EQ(ticksWithoutFish, 0);
 }
 
 TEST_F(AquariumTest, GridsTooSmallForMostThingsStillRun) {

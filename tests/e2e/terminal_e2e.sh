@@ -24,6 +24,7 @@ SOCKET="$WORK/tmux.sock"
 cleanup() {
     tmux -S "$SOCKET" kill-server >/dev/null 2>&1
     tmux -S "$SOCKET-gone" kill-server >/dev/null 2>&1
+    tmux -S "$SOCKET-stop" kill-server >/dev/null 2>&1
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -171,6 +172,33 @@ else
 fi
 rm -f "$SETTINGS"
 
+# Settings files that would hang or flood the program: one warning each, then the defaults.
+for kind in fifo zero sparse; do
+    rm -rf "$SETTINGS"
+    case $kind in
+        fifo) mkfifo "$SETTINGS" ;;
+        zero) ln -s /dev/zero "$SETTINGS" ;;
+        sparse) printf '[param]\nnbpoisson=3\n' >"$SETTINGS"; truncate -s 1G "$SETTINGS" ;;
+    esac
+    timeout 10 "$BIN" --print --size 40x20 --seed 7 >"$WORK/out" 2>"$WORK/err"; rc=$?
+    if [ $rc -eq 0 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -q 'using the default settings' "$WORK/err" &&
+        [ "$(wc -l <"$WORK/out")" -eq 20 ]; then
+        pass "a settings file that is a $kind: one warning, the defaults"
+    else
+        fail "a settings file that is a $kind: one warning, the defaults" "rc=$rc $(head -c 300 "$WORK/err")"
+    fi
+done
+rm -rf "$SETTINGS"
+printf '[param]\nsansEau=\033]0;title\007\033[2J\nnbpoison=3\n' >"$SETTINGS"
+"$BIN" --print --size 40x20 --seed 7 >"$WORK/out" 2>"$WORK/err"; rc=$?
+if [ $rc -eq 0 ] && [ "$(wc -l <"$WORK/err")" -eq 2 ] && ! grep -q $'\x1b' "$WORK/err" &&
+    grep -q '\\x1b\[2J' "$WORK/err" && grep -q '"nbpoison"' "$WORK/err"; then
+    pass "control bytes in a value are shown escaped; an unknown key is named"
+else
+    fail "control bytes in a value are shown escaped; an unknown key is named" "rc=$rc $(cat -v "$WORK/err")"
+fi
+rm -f "$SETTINGS"
+
 # Output into a pipe closed early: a quiet, prompt end.
 timeout 60 "$BIN" --print --size 2000x2000 2>"$WORK/err" | head -c 100 >/dev/null
 rc=${PIPESTATUS[0]}
@@ -228,7 +256,7 @@ saver_pid() { cat "$WORK/pid" 2>/dev/null; }
 start_saver() { # env-assignments options...
     local envs=$1; shift
     rm -f "$WORK/pid"
-    T send-keys -t main "clear; stty -g > '$WORK/stty.before'; echo BEFORE-MARKER; $envs '$WORK/run.sh' $*" Enter
+    T send-keys -t main "clear; stty -g > '$WORK/stty.before'; echo BEFORE-MARKER; $envs '$WORK/run.sh' $*; echo EXIT-STATUS=\$?" Enter
     wait_until 5 is_running
 }
 
@@ -344,14 +372,65 @@ else
 fi
 rm -f "$SETTINGS"
 
-for signal in TERM HUP INT QUIT; do
+# Every signal that ends the program restores the terminal first, then ends it by that
+# same signal, so the shell sees status 128 + the signal's number.
+exit_status_shown() { screen | grep -q "^EXIT-STATUS=$1\$"; }
+for signal in TERM HUP INT QUIT USR1 USR2 ALRM; do
     if start_saver ""; then
         kill -s "$signal" "$(saver_pid)"
         expect_restored "SIG$signal"
+        status=$((128 + $(kill -l "$signal")))
+        if [ "$signal" = INT ]; then
+            # A job that died of SIGINT makes bash abandon the rest of the command line.
+            if ! screen | grep -q '^EXIT-STATUS='; then pass "SIGINT: ended by the signal (the shell dropped the rest of the line)"
+            else fail "SIGINT: ended by the signal (the shell dropped the rest of the line)" "$(screen | grep EXIT-STATUS)"; fi
+        elif wait_until 2 exit_status_shown "$status"; then pass "SIG$signal: ended by the signal (status $status)"
+        else fail "SIG$signal: ended by the signal (status $status)" "$(screen | grep EXIT-STATUS)"; fi
     else
         fail "starts for SIG$signal"
     fi
 done
+
+# Ctrl-C stops a shell loop around the program, as it stops any program the loop runs:
+# the prompt comes back and stays, with no new aquarium started by the loop.
+rm -f "$WORK/pid"
+T send-keys -t main "clear; while :; do '$WORK/run.sh'; done" Enter
+if wait_until 5 is_running; then
+    T send-keys -t main C-c
+    if wait_until 5 is_restored && sleep 1 && is_restored && ! kill -0 "$(saver_pid)" 2>/dev/null; then
+        pass "Ctrl-C ends a shell loop around the program"
+    else
+        fail "Ctrl-C ends a shell loop around the program" "state $(state); $(screen | tail -n 5)"
+        T send-keys -t main C-c; sleep 0.3; T send-keys -t main q
+    fi
+else
+    fail "starts inside a shell loop"
+fi
+
+# Stopped from outside and continued: it goes on drawing and still ends on a key. A
+# server of its own runs the program without a shell, whose job control would take a
+# stopped job out of the foreground.
+rm -f "$WORK/pid"
+tmux -S "$SOCKET-stop" -f /dev/null new-session -d -s stop -x 80 -y 24 "'$WORK/run.sh'"
+if wait_until 5 test -s "$WORK/pid" && sleep 1; then
+    pid=$(saver_pid)
+    kill -STOP "$pid"
+    sleep 1
+    tmux -S "$SOCKET-stop" capture-pane -p -t stop >"$WORK/stopped"
+    kill -CONT "$pid"
+    sleep 1
+    if kill -0 "$pid" 2>/dev/null && ! tmux -S "$SOCKET-stop" capture-pane -p -t stop | cmp -s - "$WORK/stopped"; then
+        pass "SIGSTOP then SIGCONT: drawing goes on"
+    else
+        fail "SIGSTOP then SIGCONT: drawing goes on" "$(tmux -S "$SOCKET-stop" capture-pane -p -t stop | tail -n 5)"
+    fi
+    tmux -S "$SOCKET-stop" send-keys -t stop q
+    if wait_until 5 sh -c "! kill -0 $pid 2>/dev/null"; then pass "a key after SIGSTOP and SIGCONT ends it"
+    else fail "a key after SIGSTOP and SIGCONT ends it"; kill -9 "$pid" 2>/dev/null; fi
+else
+    fail "starts for SIGSTOP and SIGCONT"
+fi
+tmux -S "$SOCKET-stop" kill-server >/dev/null 2>&1
 
 if start_saver ""; then
     T send-keys -t main C-z

@@ -13,12 +13,12 @@ start_hack() {  # ENV-ASSIGNMENT-OR-"" ARGS...: sets PID
     PID=$!
     X11_PIDS+=("$PID")
 }
-ended_quietly() {  # LABEL: ended within a second, status 0, nothing on stderr
+ended_quietly() {  # LABEL [STATUS]: ended within a second with STATUS (0), nothing on stderr
     local took
     if took=$(x11_wait_gone "$PID" 1); then
         wait "$PID"
         local status=$?
-        if [ "$status" -eq 0 ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, quietly"
+        if [ "$status" -eq "${2:-0}" ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, quietly, status $status"
         else x11_fail "$1: status $status, stderr: $(head -c 300 "$X11_TMP/err")"; fi
     else
         x11_fail "$1: still running after 1 s"
@@ -64,7 +64,8 @@ x11_check "the window grown to 900x400: water up to its new edge" x11_wait_until
 for signal in TERM INT HUP; do
     if [ "$signal" != TERM ]; then start_hack "" --window-id "$TARGET" --font "DejaVu Sans:bold"; sleep 1; fi
     kill -"$signal" "$PID"
-    ended_quietly "SIG$signal"
+    # Ended by the signal itself, as the terminal program is.
+    ended_quietly "SIG$signal" $((128 + $(kill -l "$signal")))
 done
 kill "$PROBE_PID" 2>/dev/null
 
@@ -73,7 +74,7 @@ start_hack "" --root --font "DejaVu Sans:bold" --fish 20
 x11_check "--root: water lines across the whole screen" x11_wait_until 5 x11_water_in 1920x120+0+80 1500
 x11_check "--root: water at the right edge too" x11_wait_until 2 x11_water_in 100x80+1820+90 15
 kill -TERM "$PID"
-ended_quietly "--root, SIGTERM"
+ended_quietly "--root, SIGTERM" $((128 + $(kill -l TERM)))
 "$X11_BIN" --root --font "No Such Family 123" >/dev/null 2>"$X11_TMP/err"
 status=$?
 x11_check "an unknown --font: status 2" [ $status -eq 2 ]

@@ -15,12 +15,12 @@ start_window() {  # ARGS...: starts the program; sets PID and WIN
     find_window() { WIN=$(xdotool search --name '^brinewhistle$' 2>/dev/null | head -1); [ -n "$WIN" ]; }
     x11_wait_until 5 find_window
 }
-ended_cleanly() {  # LABEL: the program ended within 2 s with status 0 and said nothing
+ended_cleanly() {  # LABEL [STATUS]: the program ended within 2 s with STATUS (0) and said nothing
     local took
     if took=$(x11_wait_gone "$PID" 2); then
         wait "$PID"
         local status=$?
-        if [ "$status" -eq 0 ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, status 0"
+        if [ "$status" -eq "${2:-0}" ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, status $status"
         else x11_fail "$1: status $status, stderr: $(cat "$X11_TMP/err")"; fi
     else
         x11_fail "$1: still running after 2 s"
@@ -88,7 +88,7 @@ FONT="monospace:bold"
 if start_window --geometry 640x400 && x11_wait_until 5 x11_water_in 640x140+0+70 200; then
     x11_pass "--font monospace:bold draws the water"
     kill -TERM "$PID"
-    ended_cleanly "SIGTERM"
+    ended_cleanly "SIGTERM" $((128 + $(kill -l TERM)))
 else
     x11_fail "--font monospace:bold"
 fi

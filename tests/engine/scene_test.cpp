@@ -370,6 +370,7 @@ TEST_F(SceneTest, StopClearsTheSceneAndSchedulesSurviveARestart) {
     runTicks(*scene, 5);
     EXPECT_EQ(processState().nextEventTick, 31);
     EXPECT_EQ(random.pending(), 0u);
+    random.resetCounts();
 
     steps.clear();
     stopScene(*scene);
@@ -378,19 +379,97 @@ TEST_F(SceneTest, StopClearsTheSceneAndSchedulesSurviveARestart) {
     EXPECT_EQ(scene->liveCount, 0);
     EXPECT_EQ(scene->tick, 1);
     EXPECT_EQ(scene->waterRow, 0);
+    EXPECT_EQ(random.drawn(), 0u) << "the schedules move without a new draw";
 
+    // The old scene stopped at tick 6: the visitor was due 25 ticks later, the fish 71.
     startScene(*scene, *presenter, fishless());
     EXPECT_EQ(scene->tick, 1);
-    EXPECT_EQ(processState().nextEventTick, 31);
+    EXPECT_EQ(processState().nextEventTick, 26);
     EXPECT_FALSE(processState().firstEventPending);
-    EXPECT_EQ(processState().nextFishTick, 77);
+    EXPECT_EQ(processState().nextFishTick, 72);
 
     steps.clear();
-    runTicks(*scene, 31);
+    runTicks(*scene, 26);
     EXPECT_EQ(std::count_if(steps.begin(), steps.end(), [](const std::string& s) { return s.starts_with("visit"); }), 0)
         << "no new short delay after a restart";
     runTicks(*scene, 1);
-    EXPECT_TRUE(steps.back().starts_with("visit row=6 tick=32")) << steps.back();
+    EXPECT_TRUE(steps.back().starts_with("visit row=6 tick=27")) << steps.back();
+}
+
+TEST_F(SceneTest, ARestartKeepsTheRemainingWaitsNotTheDueTicks) {
+    struct Case {
+        int32_t lastTick;  // the old scene's tick when it stopped
+        int32_t fishDue, eventDue;
+        bool firstEventPending;
+        int32_t fishAfter, eventAfter;
+        const char* why;
+    };
+    const Case cases[] = {
+        {36'001, 36'010, 36'200, false, 10, 200, "an hour in: 9 and 199 ticks left"},
+        {36'001, 36'002, 36'001, false, 2, 2, "due next tick, or due now: one tick of wait"},
+        {500, 40, 10, false, 2, 2, "overdue schedules wait one tick"},
+        {500, 0, 7, true, 0, 7, "nothing scheduled yet: left for the next tick to draw"},
+        {1, 30, 31, false, 30, 31, "a scene stopped before its first tick keeps the ticks as they are"},
+        {2, INT32_MAX, INT32_MAX, false, INT32_MAX - 1, INT32_MAX - 1, "the far end of the range"},
+    };
+    for (const Case& c : cases) {
+        auto scene = start(44, 17, fishless());
+        scene->tick = c.lastTick;
+        processState().nextFishTick = c.fishDue;
+        processState().nextEventTick = c.eventDue;
+        processState().firstEventPending = c.firstEventPending;
+        stopScene(*scene);
+        EXPECT_EQ(processState().nextFishTick, c.fishAfter) << c.why;
+        EXPECT_EQ(processState().nextEventTick, c.eventAfter) << c.why;
+        EXPECT_EQ(processState().firstEventPending, c.firstEventPending) << c.why;
+    }
+
+    // A scene that was never started holds no schedule of its own: stopping it moves nothing.
+    processState().nextFishTick = 500;
+    processState().nextEventTick = 600;
+    Scene idle;
+    idle.tick = 400;
+    stopScene(idle);
+    EXPECT_EQ(processState().nextFishTick, 500);
+    EXPECT_EQ(processState().nextEventTick, 600);
+}
+
+TEST_F(SceneTest, APauseIsNotMeasuredAsAFrame) {
+    struct Case {
+        bool resumed;
+        double avgAfter;  // after one 100 ms tick following a 10-minute pause
+    };
+    for (const Case& c : {Case{true, 100.0}, Case{false, 600'100 * 0.1 + 100 * 0.9}}) {
+        resetSchedules();
+        processState().firstEventPending = false;
+        processState().nextEventTick = 1'000'000;
+        auto scene = start(44, 17, fishless());
+        runTicks(*scene, 100);  // settled at 100 ms, 100 measurements: the next adaptation is at 110
+        ASSERT_EQ(processState().tickInterval, 100);
+        scene->avgFrameMs = 100.0;
+
+        clock.advanceMs(600'000);  // stopped for ten minutes
+        if (c.resumed) resumeAfterPause(*scene);
+        runTicks(*scene, 1);
+        EXPECT_NEAR(scene->avgFrameMs, c.avgAfter, 1e-6) << (c.resumed ? "resumed" : "not resumed");
+        runTicks(*scene, 9);
+        if (c.resumed) {
+            EXPECT_EQ(processState().tickInterval, 100);
+        } else {
+            EXPECT_GT(processState().tickInterval, 20'000) << "the stop counted as one long frame";
+        }
+        stopScene(*scene);
+    }
+}
+
+TEST_F(SceneTest, TheTickAfterAResumeStillMeasuresItsOwnWork) {
+    msSpentInTick = 40;
+    auto scene = start(44, 17, fishless());
+    clock.advanceMs(3'600'000);
+    resumeAfterPause(*scene);
+    clock.advanceMs(60);  // the wait for the timer after the resume
+    stepScene(*scene);    // and 40 ms of work inside the tick
+    EXPECT_NEAR(scene->avgFrameMs, 100 * 0.1 + 115 * 0.9, 1e-9);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "shell/ini_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "shell/posix/settings_file.h"
 
 namespace bw {
 namespace {
@@ -36,8 +42,9 @@ TEST(IniSettings, ReadsTheParamSection) {
          {6, 1, 0}},
         {"names match without regard to case", "[PARAM]\nNbPoisson=4\nEXITONLYONESC=2\n", {4, 0, 2}},
         {"spaces, tabs, CRLF and a plus sign", "  [ param ]  \r\n\tnbpoisson \t=  +9 \r\n", {9, 0, 0}},
-        {"comments, blank lines and unknown keys", "; note\n# note\n\n[param]\ncolour=red\nnbpoisson = 7 ; seven\n",
-         {7, 0, 0}},
+        {"comments and blank lines", "; note\n# note\n\n[param]\n\nnbpoisson = 7 ; seven\n", {7, 0, 0}},
+        {"a file of comments only", "; nothing set yet\n\n# really\n", {6, 0, 0}},
+        {"unknown keys of other sections are theirs", "[param]\nsansEau=1\n[display]\ncolour=red\n", {6, 1, 0}},
         {"the last of repeated keys wins", "[param]\nnbpoisson=1\nnbpoisson=2\n", {2, 0, 0}},
         {"a byte-order mark before the section", "\xEF\xBB\xBF[param]\nnbpoisson=3\n", {3, 0, 0}},
         {"the last line needs no line break", "[param]\nexitOnlyOnESC=1", {6, 0, 1}},
@@ -70,6 +77,106 @@ TEST(IniSettings, ANonIntegerValueWarnsOnceAndKeepsTheDefault) {
     expectSettings(parseSettingsText("[param]\nexitOnlyOnESC=1\nexitOnlyOnESC=yes\n", "f", warnings), {6, 0, 0},
                    "bad after good");
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+// Each case: the warnings a text gives, as pieces each line must hold; "" for none.
+TEST(IniSettings, WarnsInOneLineAboutAMissingSectionAndUnknownKeys) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Expected expected;
+        std::vector<std::vector<std::string>> warnings;
+    };
+    const Case cases[] = {
+        {"keys but no [param] section", "nbpoisson=12\nsansEau=1\n", {6, 0, 0}, {{"settings.ini", "no [param] section"}}},
+        {"another section only", "[params]\nnbpoisson=12\n", {6, 0, 0}, {{"no [param] section"}}},
+        {"a misspelt key", "[param]\nnbpoison=12\n", {6, 0, 0}, {{"settings.ini", "unknown key \"nbpoison\"", "nbpoisson"}}},
+        {"several unknown keys in one line", "[param]\na=1\nb=2\nsansEau=1\nc=3\nd=4\ne=5\n", {6, 1, 0},
+         {{"unknown keys \"a\", \"b\", \"c\" and 2 more"}}},
+        {"a bad value and an unknown key", "[param]\nnbpoisson=many\nfish=3\n", {6, 0, 0},
+         {{"nbpoisson = \"many\""}, {"unknown key \"fish\""}}},
+        {"only the value that counts is judged", "[param]\nnbpoisson=x\nnbpoisson=4\n", {4, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        expectSettings(parseSettingsText(c.text, "/cfg/settings.ini", warnings), c.expected, c.name);
+        ASSERT_EQ(warnings.size(), c.warnings.size()) << c.name << ": " << (warnings.empty() ? "" : warnings.front());
+        for (size_t i = 0; i < warnings.size(); ++i) {
+            EXPECT_EQ(warnings[i].find('\n'), std::string::npos) << c.name;
+            EXPECT_EQ(warnings[i].rfind("brinewhistle: ", 0), 0u) << c.name;
+            for (const std::string& piece : c.warnings[i]) {
+                EXPECT_NE(warnings[i].find(piece), std::string::npos) << c.name << ": " << warnings[i];
+            }
+        }
+    }
+}
+
+TEST(IniSettings, WarningsShowFileTextEscapedAndCutShort) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string shown;  // how the value appears in the warning
+    };
+    const Case cases[] = {
+        {"an escape sequence", "\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+        {"a NUL in the middle", std::string("12\0after", 8), "12\\x00after"},
+        {"a backslash", "1\\2", "1\\\\2"},
+        {"bytes beyond ASCII and C1 controls", "\xc3\xa9\xc2\x9b", "\\xc3\\xa9\\xc2\\x9b"},
+        {"a 20 MB value", std::string(20'000'000, '7') + "x", std::string(40, '7') + "... (20000001 bytes)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        parseSettingsText("[param]\nsansEau=" + c.value + "\n", "settings.ini", warnings);
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        const std::string& line = warnings.front();
+        EXPECT_NE(line.find("\"" + c.shown + "\""), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find("using 0"), std::string::npos) << c.name << ": the message goes on after the value";
+        EXPECT_LT(line.size(), 200u) << c.name;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f;
+        })) << c.name << ": only printable ASCII";
+    }
+    // Unknown key names and the file name are shown the same way.
+    std::vector<std::string> warnings;
+    parseSettingsText("[param]\n\x1b[31mred=1\n", "/tmp/\x1b[2J.ini", warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("\"\\x1b[31mred\""), std::string::npos) << warnings.front();
+    EXPECT_NE(warnings.front().find("/tmp/\\x1b[2J.ini"), std::string::npos) << warnings.front();
+}
+
+std::string utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST(IniSettings, ReadsUtf16WithAByteOrderMarkAsUtf8) {
+    const std::u16string text = u"; r\u00e9glages \U0001F41F\r\n[param]\r\nnbpoisson=11\r\nexitOnlyOnESC=1\r\n";
+    for (const bool bigEndian : {false, true}) {
+        std::vector<std::string> warnings;
+        expectSettings(parseSettingsText(utf16(text, bigEndian), "settings.ini", warnings), {11, 0, 1},
+                       bigEndian ? "UTF-16 BE" : "UTF-16 LE");
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark dropped", "\xEF\xBB\xBFx=1", "x=1"},
+        {"no mark: as it is", "x=\xFF", "x=\xFF"},
+        {"two- and three-byte characters", utf16(u"\u00e9\u20ac", false), "\xC3\xA9\xE2\x82\xAC"},
+        {"a surrogate pair", utf16(u"\U0001F41F", true), "\xF0\x9F\x90\x9F"},
+        {"a lone surrogate", utf16(std::u16string(1, char16_t{0xD800}) + u"a", false), "\xEF\xBF\xBD" "a"},
+        {"half a unit at the end", std::string("\xFF\xFE" "a\0b", 5), "a\xEF\xBF\xBD"},
+        {"a mark alone", "\xFE\xFF", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settingsTextAsUtf8(c.bytes), c.utf8) << c.name;
 }
 
 TEST(IniSettings, FindsTheFileInTheConfigFolder) {
@@ -127,6 +234,57 @@ TEST_F(IniSettingsFile, AnUnreadablePathWarnsAndKeepsTheDefaults) {
     expectSettings(loadSettingsFile(path.string(), warnings), {6, 0, 0}, "folder");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings.front().find(path.string()), std::string::npos) << warnings.front();
+}
+
+// Anything but a small regular file is refused at once, without reading it.
+TEST_F(IniSettingsFile, OnlyASmallRegularFileIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;  // "" when the file is read
+        Expected expected;
+    };
+    const std::string limit(kMaxSettingsFileBytes - 20, ';');  // with the two lines: exactly 64 KiB
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO", {6, 0, 0}},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "a character device", {6, 0, 0}},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, "a folder", {6, 0, 0}},
+        {"a 1 GiB sparse file",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << "[param]\nnbpoisson=3\n";
+             std::filesystem::resize_file(p, uint64_t{1} << 30);
+         },
+         "larger than 64 KiB", {6, 0, 0}},
+        {"64 KiB and one byte",
+         [&limit](const std::filesystem::path& p) { std::ofstream(p) << "[param]\nnbpoisson=3\n" << limit << ";"; },
+         "larger than 64 KiB", {6, 0, 0}},
+        {"exactly 64 KiB", [&limit](const std::filesystem::path& p) { std::ofstream(p) << "[param]\nnbpoisson=3\n" << limit; },
+         "", {3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder_ / "settings.ini";
+        std::filesystem::remove_all(path);
+        c.make(path);
+        std::vector<std::string> warnings;
+        expectSettings(loadSettingsFile(path.string(), warnings), c.expected, c.name);
+        if (c.why[0] == '\0') {
+            EXPECT_TRUE(warnings.empty()) << c.name << ": " << warnings.front();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_NE(warnings.front().find(path.string()), std::string::npos) << warnings.front();
+        EXPECT_NE(warnings.front().find(c.why), std::string::npos) << warnings.front();
+        EXPECT_NE(warnings.front().find("using the default settings"), std::string::npos) << warnings.front();
+    }
+}
+
+TEST_F(IniSettingsFile, ReadsAUtf16FileAsNotepadSavesIt) {
+    const std::filesystem::path path = folder_ / "settings.ini";
+    std::ofstream(path, std::ios::binary) << utf16(u"[param]\r\nsansEau=1\r\nnbpoisson=9\r\n", false);
+    std::vector<std::string> warnings;
+    expectSettings(loadSettingsFile(path.string(), warnings), {9, 1, 0}, "UTF-16 LE file");
+    EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

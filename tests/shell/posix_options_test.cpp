@@ -226,7 +226,7 @@ TEST(PosixOptions, HelpDescribesEveryOption) {
     for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
                                "--colors", "--gallery", "--help", "--version", "--png", "--geometry", "--font",
                                "--window", "--root", "-root", "--window-id", "XSCREENSAVER_WINDOW", "nbpoisson", "sansEau", "exitOnlyOnESC",
-                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status"}) {
+                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status", "128 + "}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

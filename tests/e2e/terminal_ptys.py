@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The terminal program on bare pseudo-terminals, where tmux cannot go: a terminal that
+nobody reads, and a standard output that goes away while the aquarium runs.
+
+Usage: terminal_ptys.py /path/to/brinewhistle
+Prints one line per check (with the measured times) and exits non-zero on a failure.
+"""
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+LEAVE = b"\x1b[0m\x1b[?25h\x1b[?1049l"
+CANCEL = b"\x18"
+failures = 0
+
+
+def check(ok, label, detail=""):
+    global failures
+    print(f"  {'ok  ' if ok else 'FAIL'}  {label}")
+    if not ok:
+        failures += 1
+        if detail:
+            print(f"        | {detail}")
+
+
+def open_pty(columns, rows):
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    return master, slave
+
+
+def drain(fd, quiet_s=0.3):
+    data = bytearray()
+    while select.select([fd], [], [], quiet_s)[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data.extend(chunk)
+    return bytes(data)
+
+
+def collect(fd, into):
+    def run():
+        while True:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            into.extend(chunk)
+    threading.Thread(target=run, daemon=True).start()
+
+
+def wait_for_end(process, limit_s):
+    start = time.monotonic()
+    try:
+        code = process.wait(timeout=limit_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None, limit_s
+    return code, time.monotonic() - start
+
+
+def stalled_terminal(program, env, name):
+    """Nobody reads the terminal: its buffer fills and the program waits to write. A quit
+    signal must still end it at once, by that signal, and the restore sequence must be
+    what the terminal shows once someone reads it again."""
+    master, slave = open_pty(300, 100)
+    process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True)
+    os.close(slave)
+    time.sleep(1.5)  # a 300x100 picture fills the terminal's buffer well before this
+    number = getattr(signal, name)
+    process.send_signal(number)
+    code, took = wait_for_end(process, 5)
+    check(code == -number, f"{name} with a terminal that nobody reads: ended by {name} after {took:.3f} s",
+          f"returncode {code}")
+    shown = drain(master)
+    check(shown.endswith(CANCEL + LEAVE), f"{name}: the restore sequence follows once the terminal is read again",
+          repr(shown[-60:]))
+    os.close(master)
+
+
+def output_goes_away(program, env):
+    """Standard output is a second terminal that is closed under the running aquarium:
+    the program ends by itself and sends the restore sequence to its controlling terminal."""
+    control_master, control_slave = open_pty(100, 30)
+    output_master, output_slave = open_pty(100, 30)
+    control_name = os.ttyname(control_slave)
+
+    def own_session():
+        os.setsid()
+        fd = os.open(control_name, os.O_RDWR)  # becomes the controlling terminal
+        fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+        os.close(fd)
+
+    process = subprocess.Popen([program], stdin=control_slave, stdout=output_slave, stderr=subprocess.DEVNULL,
+                               env=env, preexec_fn=own_session)
+    os.close(control_slave)
+    os.close(output_slave)
+    on_control, on_output = bytearray(), bytearray()
+    collect(control_master, on_control)
+    collect(output_master, on_output)
+    time.sleep(1.0)
+    drawn = len(on_output)
+    os.close(output_master)
+    code, took = wait_for_end(process, 5)
+    time.sleep(0.2)
+    check(drawn > 1000 and code == 0, f"standard output closed: the program ends by itself after {took:.3f} s",
+          f"{drawn} bytes drawn, returncode {code}")
+    check(LEAVE in bytes(on_control), "standard output closed: the controlling terminal gets the restore sequence",
+          repr(bytes(on_control)[-60:]))
+    os.close(control_master)
+
+
+def main():
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(__doc__.strip().splitlines()[-2], file=sys.stderr)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as config:
+        env = dict(os.environ, XDG_CONFIG_HOME=config, COLORTERM="truecolor")
+        env.pop("TMUX", None)
+        print("== a terminal that nobody reads")
+        for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGUSR1"):
+            stalled_terminal(program, env, name)
+        print("== standard output goes away")
+        output_goes_away(program, env)
+    print("PASS: terminal on bare ptys" if failures == 0 else f"FAIL: terminal on bare ptys ({failures} failed)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
