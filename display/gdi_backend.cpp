@@ -143,6 +143,31 @@ void GdiBackend::present() {
     BitBlt(dc.get(), 0, 0, width_, height_, drawing_.get(), 0, 0, SRCCOPY);
 }
 
+bool GdiBackend::clip(const PixelRect& rect, RECT& clipped) const {
+    clipped.left = rect.left < 0 ? 0 : rect.left;
+    clipped.top = rect.top < 0 ? 0 : rect.top;
+    clipped.right = rect.right > width_ ? width_ : rect.right;
+    clipped.bottom = rect.bottom > height_ ? height_ : rect.bottom;
+    return clipped.left < clipped.right && clipped.top < clipped.bottom;
+}
+
+void GdiBackend::restoreBackground(const PixelRect& rect) {
+    RECT r{};
+    if (!clip(rect, r)) return;
+    BitBlt(drawing_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, background_.get(), r.left, r.top,
+           SRCCOPY);
+}
+
+void GdiBackend::presentRects(std::span<const PixelRect> rects) {
+    if (rects.empty()) return;
+    const gdi::WindowDC dc(window_, gdi::WindowDC::Area::client);
+    for (const PixelRect& rect : rects) {
+        RECT r{};
+        if (!clip(rect, r)) continue;
+        BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, drawing_.get(), r.left, r.top, SRCCOPY);
+    }
+}
+
 void GdiBackend::releaseAll() {
     // Selections first, so that no owned object is still selected when it is deleted.
     drawingFont_.restore();
