@@ -42,6 +42,13 @@ constexpr UINT kCellTextFormat = 0x825;
 // PRF_CHECKVISIBLE: a parent that is hidden still paints its picture.
 constexpr LPARAM kPrintFlags = 0x3E;
 
+// Pixels a group of presented rectangles may waste before it is sent on its own.
+constexpr int64_t kGroupSlack = 64 * 64;
+
+int64_t area(const RECT& r) {
+    return static_cast<int64_t>(r.right - r.left) * static_cast<int64_t>(r.bottom - r.top);
+}
+
 }  // namespace
 
 HFONT GdiBackend::createCellFont(int32_t height) {
@@ -141,6 +148,55 @@ void GdiBackend::drawCell(uint8_t character, const PixelRect& cell) {
 void GdiBackend::present() {
     const gdi::WindowDC dc(window_, gdi::WindowDC::Area::client);
     BitBlt(dc.get(), 0, 0, width_, height_, drawing_.get(), 0, 0, SRCCOPY);
+}
+
+bool GdiBackend::clip(const PixelRect& rect, RECT& clipped) const {
+    clipped.left = rect.left < 0 ? 0 : rect.left;
+    clipped.top = rect.top < 0 ? 0 : rect.top;
+    clipped.right = rect.right > width_ ? width_ : rect.right;
+    clipped.bottom = rect.bottom > height_ ? height_ : rect.bottom;
+    return clipped.left < clipped.right && clipped.top < clipped.bottom;
+}
+
+void GdiBackend::restoreBackground(const PixelRect& rect) {
+    RECT r{};
+    if (!clip(rect, r)) return;
+    BitBlt(drawing_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, background_.get(), r.left, r.top,
+           SRCCOPY);
+}
+
+// Wine keeps one dirty rectangle per window and, when the thread next waits, sends the X
+// server all pixels within it: the changes of a frame, spread from the waves to the
+// seaweed, would cost nearly a whole screen again. So the rectangles are sent in groups
+// whose bounding box is not much larger than what they cover; asking for a key's state
+// makes Wine send what is pending. On Windows that is a cheap query that changes nothing.
+void GdiBackend::presentRects(std::span<const PixelRect> rects) {
+    if (rects.empty()) return;
+    const gdi::WindowDC dc(window_, gdi::WindowDC::Area::client);
+    RECT group{};
+    int64_t covered = 0;
+    bool open = false;
+    for (const PixelRect& rect : rects) {
+        RECT r{};
+        if (!clip(rect, r)) continue;
+        if (open) {
+            RECT grown{};
+            UnionRect(&grown, &group, &r);
+            if (area(grown) > 2 * (covered + area(r)) + kGroupSlack) {
+                GetAsyncKeyState(VK_SHIFT);
+                open = false;
+            }
+        }
+        if (open) {
+            UnionRect(&group, &group, &r);
+            covered += area(r);
+        } else {
+            group = r;
+            covered = area(r);
+            open = true;
+        }
+        BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, drawing_.get(), r.left, r.top, SRCCOPY);
+    }
 }
 
 void GdiBackend::releaseAll() {

@@ -1,11 +1,15 @@
 // The text renderer's drawing operations on Win32 GDI: a bold Swiss font, two memory
-// buffers of the window's size, one DrawTextA per cell and one BitBlt per frame.
+// buffers of the window's size, one DrawTextA per cell, and BitBlt of the background
+// under changed cells and of the changed rectangles to the window (of the whole surface
+// at a start). DrawTextA clips each glyph to its cell, so a cell redrawn alone comes out
+// as it would in a whole redraw.
 // Every GDI object is held by an owner that releases it, so no start can leak one.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 
 #include "display/render_backend.h"
 
@@ -102,6 +106,8 @@ public:
     void setTextColor(ColorValue color) override;
     void drawCell(uint8_t character, const PixelRect& cell) override;
     void present() override;
+    void restoreBackground(const PixelRect& rect) override;
+    void presentRects(std::span<const PixelRect> rects) override;
     void releaseAll() override;
     ColorValue pixel(int32_t x, int32_t y) const override;
 
@@ -109,6 +115,9 @@ public:
     static HFONT createCellFont(int32_t height);
 
 private:
+    // The part of rect inside the surface; false when nothing is left.
+    bool clip(const PixelRect& rect, RECT& clipped) const;
+
     HWND window_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -22,6 +22,11 @@ public:
     void drawGridAndPresent() override { renderer_.drawGridAndPresent(); }
     void restoreBackgroundAndClear() override { renderer_.restoreBackgroundAndClear(); }
     void stopRenderer() override { renderer_.stopRenderer(); }
+    // This window lost some of its picture (a paint request, a control drawing over it):
+    // if the renderer paints it, the next frame is drawn and shown whole.
+    void invalidate(HWND window) {
+        if (window != nullptr && window == backend_.window()) renderer_.invalidate();
+    }
 
     const TextRenderer& renderer() const { return renderer_; }
 

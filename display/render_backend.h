@@ -24,8 +24,15 @@ struct TextExtent {
 
 // One renderer start calls, in this order: windowOuterRect, makeFontAndMeasure (and
 // deleteFont for each rejected candidate), createBuffers, fillBackground, snapshotParent
-// (only when asked for), pixel reads, copyBackgroundToDrawing. Every tick calls
-// setTextColor / drawCell, present, copyBackgroundToDrawing. A stop calls releaseAll once.
+// (only when asked for), pixel reads, copyBackgroundToDrawing. The first frame after a
+// start or an invalidation calls copyBackgroundToDrawing (unless the buffer holds the
+// background alone), setTextColor / drawCell for every non-empty cell, then present.
+// Every other frame calls restoreBackground for each changed rectangle, setTextColor /
+// drawCell for the changed non-empty cells, then presentRects once with those same
+// rectangles (disjoint); a frame with no change calls nothing. A stop calls releaseAll once.
+//
+// drawCell must touch no pixel outside its cell, or a cell redrawn alone would differ
+// from a whole redraw.
 //
 // PixelSource::pixel reads the background buffer, for sampling a snapshot's colour.
 class RenderBackend : public PixelSource {

@@ -53,6 +53,8 @@ bool TextRenderer::startRenderer(bool snapshotParent) {
 
     allocateGrid();
     backend_.copyBackgroundToDrawing();
+    drawingIsBackground_ = true;
+    fullFrame_ = true;
     started_ = true;
     return true;
 }
@@ -95,46 +97,127 @@ void TextRenderer::allocateGrid() {
     }
     // A fresh grid is all zero: every cell empty, every colour index 0.
     grid_.resize(columns_, rows_);
+    shown_.assign(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), Look{});
+}
+
+PixelRect TextRenderer::cellRect(int32_t column, int32_t row) const {
+    const int32_t left = column * cellWidth_;
+    const int32_t top = row * cellHeight_;
+    return PixelRect{left, top, left + cellWidth_, top + cellHeight_};
+}
+
+TextRenderer::Look TextRenderer::lookAt(int32_t column, int32_t row) const {
+    if (column >= walkColumns_ || row >= walkRows_) return Look{};
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(column);
+    const uint8_t character = grid_.chars[i];
+    if (character == 0 || character == ' ') return Look{};
+    // An index outside 0..15 must not read past the palette; its low 4 bits keep it in.
+    return Look{character, palette()[static_cast<uint32_t>(grid_.colors[i]) & 0xFu]};
 }
 
 void TextRenderer::drawGridAndPresent() {
     if (!started_) return;
-    const Palette& colors = palette();
-    // Walk only the cells of the fitted grid that the shared grid really holds, so a grid
-    // resized behind the renderer's back can neither be over-read nor drawn off-surface.
     const size_t stored = std::min(grid_.chars.size(), grid_.colors.size());
     const int32_t storedRows = grid_.columns > 0
         ? static_cast<int32_t>(std::min<size_t>(stored / static_cast<size_t>(grid_.columns),
-                                                static_cast<size_t>(grid_.rows)))
+                                                static_cast<size_t>(std::max(grid_.rows, 0))))
         : 0;
-    const int32_t walkRows = std::min(rows_, storedRows);
-    const int32_t walkColumns = std::min(columns_, grid_.columns);
-    ColorValue lastColor = kNoColor;
-    for (int32_t row = 0; row < walkRows; ++row) {
-        const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns);
-        for (int32_t column = 0; column < walkColumns; ++column) {
-            const size_t i = rowStart + static_cast<size_t>(column);
-            const uint8_t character = grid_.chars[i];
-            if (character == 0 || character == ' ') continue;
+    walkRows_ = std::min(rows_, storedRows);
+    walkColumns_ = std::min(columns_, grid_.columns);
+    if (fullFrame_) {
+        drawFull();
+    } else {
+        drawChanges();
+    }
+}
 
-            // An index outside 0..15 must not read past the palette; its low 4 bits keep it in.
-            const ColorValue color = colors[static_cast<uint32_t>(grid_.colors[i]) & 0xFu];
+void TextRenderer::drawFull() {
+    if (!drawingIsBackground_) backend_.copyBackgroundToDrawing();
+    ColorValue lastColor = kNoColor;
+    for (int32_t row = 0; row < rows_; ++row) {
+        for (int32_t column = 0; column < columns_; ++column) {
+            const Look look = lookAt(column, row);
+            shown_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)] = look;
+            if (look.character == 0) continue;
             // Compared by value: two indexes sharing a colour need no change.
-            if (color != lastColor) {
-                backend_.setTextColor(color);
-                lastColor = color;
+            if (look.color != lastColor) {
+                backend_.setTextColor(look.color);
+                lastColor = look.color;
             }
-            const int32_t left = column * cellWidth_;
-            const int32_t top = row * cellHeight_;
-            backend_.drawCell(character, PixelRect{left, top, left + cellWidth_, top + cellHeight_});
+            backend_.drawCell(look.character, cellRect(column, row));
+            drawingIsBackground_ = false;
         }
     }
     backend_.present();
+    fullFrame_ = false;
+}
+
+// Each row's runs of changed cells become rectangles; a run that spans the same columns
+// as one in the row above extends that rectangle down instead. The rectangles are
+// disjoint and cover exactly the changed cells.
+void TextRenderer::findChangedRuns() {
+    runs_.clear();
+    rects_.clear();
+    openAbove_.clear();
+    for (int32_t row = 0; row < rows_; ++row) {
+        openHere_.clear();
+        size_t above = 0;
+        const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(columns_);
+        int32_t column = 0;
+        while (column < columns_) {
+            if (lookAt(column, row) == shown_[rowStart + static_cast<size_t>(column)]) {
+                ++column;
+                continue;
+            }
+            const int32_t first = column;
+            while (column < columns_ && !(lookAt(column, row) == shown_[rowStart + static_cast<size_t>(column)])) {
+                ++column;
+            }
+            runs_.push_back(Run{row, first, column});
+
+            while (above < openAbove_.size() && openAbove_[above].first < first) ++above;
+            size_t rect;
+            if (above < openAbove_.size() && openAbove_[above].first == first && openAbove_[above].last == column) {
+                rect = openAbove_[above].rect;
+                rects_[rect].bottom += cellHeight_;
+            } else {
+                rect = rects_.size();
+                const PixelRect left = cellRect(first, row);
+                rects_.push_back(PixelRect{left.left, left.top, column * cellWidth_, left.bottom});
+            }
+            openHere_.push_back(OpenRun{first, column, rect});
+        }
+        std::swap(openAbove_, openHere_);
+    }
+}
+
+void TextRenderer::drawChanges() {
+    findChangedRuns();
+    if (rects_.empty()) return;  // nothing changed: the window already shows this frame
+
+    for (const PixelRect& rect : rects_) backend_.restoreBackground(rect);
+    // The runs are in row-major order, so the cells are drawn in the same order as a full
+    // frame draws them and the colour is set only where the value changes along that walk.
+    ColorValue lastColor = kNoColor;
+    for (const Run& run : runs_) {
+        const size_t rowStart = static_cast<size_t>(run.row) * static_cast<size_t>(columns_);
+        for (int32_t column = run.first; column < run.last; ++column) {
+            const Look look = lookAt(column, run.row);
+            shown_[rowStart + static_cast<size_t>(column)] = look;
+            if (look.character == 0) continue;
+            if (look.color != lastColor) {
+                backend_.setTextColor(look.color);
+                lastColor = look.color;
+            }
+            backend_.drawCell(look.character, cellRect(column, run.row));
+        }
+    }
+    drawingIsBackground_ = false;
+    backend_.presentRects(rects_);
 }
 
 void TextRenderer::restoreBackgroundAndClear() {
     if (!started_) return;
-    backend_.copyBackgroundToDrawing();
     grid_.clear();
 }
 
@@ -143,6 +226,7 @@ void TextRenderer::stopRenderer() {
     backend_.releaseAll();
     // Assigning an empty grid frees the storage; resize(0, 0) would keep its capacity.
     grid_ = CellGrid{};
+    shown_ = std::vector<Look>{};
     resetState();
 }
 
@@ -152,6 +236,9 @@ void TextRenderer::resetState() {
     cellWidth_ = cellHeight_ = 0;
     surfaceWidth_ = surfaceHeight_ = 0;
     fontHeight_ = 0;
+    walkColumns_ = walkRows_ = 0;
+    fullFrame_ = true;
+    drawingIsBackground_ = false;
 }
 
 }  // namespace bw

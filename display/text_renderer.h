@@ -1,9 +1,16 @@
 // Turns the cell grid into pixels in one window: fits the font, sizes the grid, prepares
 // the palette against what lies behind the text, and draws each frame cell by cell.
 // All pixel work goes through a RenderBackend, so this logic is the same on every platform.
+//
+// The drawing buffer keeps the last frame. A frame restores the background under, and
+// redraws, only the cells whose character or colour changed, and presents only their
+// rectangles; the picture is the same as a full redraw, since a clipped glyph touches no
+// pixel outside its own cell. The first frame after a start, and the frame after
+// invalidate(), are drawn and presented whole.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "display/render_backend.h"
 #include "engine/cell_grid.h"
@@ -32,10 +39,15 @@ public:
     // columns() and rows() read 0, so the scene draws nothing and nothing is written out
     // of bounds. The font, cell size and surface are kept as fitted.
     bool startRenderer(bool snapshotParent);
-    // Draws every non-empty cell into the drawing buffer and shows it in the window.
+    // Brings the drawing buffer to the grid's picture (every non-empty cell in its palette
+    // colour over the background) and shows in the window what changed since last frame.
     void drawGridAndPresent();
-    // Puts the background back into the drawing buffer and empties the grid for the next frame.
+    // Empties the grid for the next frame. The drawing buffer keeps this frame's picture:
+    // the background comes back under a cell only when the next frame changes that cell.
     void restoreBackgroundAndClear();
+    // The window lost its picture (a paint request, another window's pixels on it): the
+    // next frame restores the whole background, draws every cell and presents it all.
+    void invalidate() { fullFrame_ = true; }
     // Releases the backend's objects and frees the grid. Does nothing when not started,
     // so each object is released exactly once.
     void stopRenderer();
@@ -60,9 +72,46 @@ public:
     static constexpr int32_t kMaxRows = 30;
 
 private:
+    // What one cell shows: character 0 for nothing (an empty cell or a space), otherwise
+    // the character and the colour value it is drawn in.
+    struct Look {
+        uint8_t character = 0;
+        ColorValue color = 0;
+        bool operator==(const Look&) const = default;
+    };
+    // A run of changed cells in one row, columns first to last + 1.
+    struct Run {
+        int32_t row, first, last;
+    };
+    // A run of the row above and the rectangle it grew, so an equal run below extends it.
+    struct OpenRun {
+        int32_t first, last;
+        size_t rect;
+    };
+
     void fitFont();
     void allocateGrid();
     void resetState();
+    Look lookAt(int32_t column, int32_t row) const;
+    void drawFull();
+    void drawChanges();
+    void findChangedRuns();
+    PixelRect cellRect(int32_t column, int32_t row) const;
+
+    // Walk only the cells of the fitted grid that the grid really holds, so a grid resized
+    // behind the renderer's back can neither be over-read nor drawn off-surface.
+    int32_t walkColumns_ = 0;
+    int32_t walkRows_ = 0;
+    // What each cell of the drawing buffer shows now, row-major like the grid.
+    std::vector<Look> shown_;
+    bool fullFrame_ = true;
+    // The drawing buffer holds the background alone (just after a start).
+    bool drawingIsBackground_ = false;
+    // Scratch of one frame, kept to spare allocations.
+    std::vector<Run> runs_;
+    std::vector<PixelRect> rects_;
+    std::vector<OpenRun> openAbove_;
+    std::vector<OpenRun> openHere_;
 
     RenderBackend& backend_;
     CellGrid& grid_;

@@ -1,5 +1,7 @@
 #include "shell/win32/config_dialog.h"
 
+#include <commctrl.h>
+
 #include <ctime>
 
 #include "display/gdi_presenter.h"
@@ -9,6 +11,50 @@
 #include "shell/win32/about_dialog.h"
 
 namespace bw {
+namespace {
+
+constexpr UINT_PTR kPreviewSubclassId = 1;
+
+// The preview is an edit control holding the credits: it paints its text when asked to,
+// and draws at once on focus, clicks, drags, keys and edits (caret, selection). Each of
+// those may cover part of the aquarium, which the renderer would otherwise mend only
+// where cells change.
+bool mayDrawOverThePreview(UINT message, WPARAM wParam) {
+    if (message == WM_MOUSEMOVE) return (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) return true;
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return true;
+    if (message >= EM_GETSEL && message <= EM_GETIMESTATUS) return true;  // the edit's own requests
+    if (message >= WM_CUT && message <= WM_UNDO) return true;
+    switch (message) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_ENABLE:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CAPTURECHANGED:
+    case WM_STYLECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT CALLBACK previewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    // After the control has drawn: the next frame covers all of it again.
+    if (mayDrawOverThePreview(message, wParam)) gdiPresenter().invalidate(hwnd);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &previewProc, kPreviewSubclassId);
+    return result;
+}
+
+}  // namespace
 
 CbrinewhistleDlg::CbrinewhistleDlg(HWND parent)
     : win::Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
@@ -53,6 +99,7 @@ bool CbrinewhistleDlg::onInitDialog() {
         GetWindowPlacement(preview, &placement);
         rightMargin_ = client.right - placement.rcNormalPosition.right;
         bottomMargin_ = client.bottom - placement.rcNormalPosition.bottom;
+        SetWindowSubclass(preview, &previewProc, kPreviewSubclassId, 0);
         startPreview();
         SetTimer(hwnd(), kPreviewTimerId, kPreviewTimerMs, nullptr);
     }

@@ -91,7 +91,9 @@ LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSaverWindow::onPaint() {
-    // The picture reaches the window only through the renderer; this just validates.
+    // The picture reaches the window only through the renderer; this validates, and has
+    // the next frame drawn whole, as the renderer otherwise shows only what changed.
+    gdiPresenter().invalidate(hwnd());
     PAINTSTRUCT paint{};
     BeginPaint(hwnd(), &paint);
     EndPaint(hwnd(), &paint);

@@ -15,6 +15,11 @@
 namespace bw {
 namespace {
 
+std::string rectText(const PixelRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 std::string colorText(ColorValue c) {
     char text[16];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", redOf(c), greenOf(c), blueOf(c));
@@ -65,11 +70,15 @@ public:
     void copyBackgroundToDrawing() override { calls.push_back("copyBackground"); }
     void setTextColor(ColorValue color) override { calls.push_back("textColor " + colorText(color)); }
     void drawCell(uint8_t character, const PixelRect& cell) override {
-        calls.push_back(std::string("draw ") + static_cast<char>(character) + " " +
-                        std::to_string(cell.left) + "," + std::to_string(cell.top) + "," +
-                        std::to_string(cell.right) + "," + std::to_string(cell.bottom));
+        calls.push_back(std::string("draw ") + static_cast<char>(character) + " " + rectText(cell));
     }
     void present() override { calls.push_back("present"); }
+    void restoreBackground(const PixelRect& rect) override { calls.push_back("restore " + rectText(rect)); }
+    void presentRects(std::span<const PixelRect> rects) override {
+        std::string call = "presentRects";
+        for (const PixelRect& rect : rects) call += " " + rectText(rect);
+        calls.push_back(call);
+    }
     void releaseAll() override {
         calls.push_back("releaseAll");
         ++releases;
@@ -280,7 +289,8 @@ TEST_F(TextRendererTest, OversizedGridIsRefusedAndTheRendererStaysUsable) {
     backend.calls.clear();
     renderer.drawGridAndPresent();
     renderer.restoreBackgroundAndClear();
-    const std::vector<std::string> expected = {"present", "copyBackground"};
+    // The first frame is presented whole; the buffer still holds the background alone.
+    const std::vector<std::string> expected = {"present"};
     EXPECT_EQ(backend.calls, expected);
 }
 
@@ -316,11 +326,14 @@ TEST_F(TextRendererTest, TextColourChangesOnlyWhenTheColourValueDiffers) {
     put(8, 0, 'e', 15);
 
     renderer.drawGridAndPresent();
+    renderer.invalidate();
     renderer.drawGridAndPresent();  // each frame starts without a remembered colour
 
     EXPECT_EQ(backend.count("textColor #AA3232"), 2);
     EXPECT_EQ(backend.count("textColor #FFFFFF"), 2);
-    EXPECT_EQ(backend.calls.size(), 2u * (2 + 5 + 1));
+    // The second full frame first puts the background back over the first.
+    EXPECT_EQ(backend.count("copyBackground"), 1);
+    EXPECT_EQ(backend.calls.size(), 2u * (2 + 5 + 1) + 1);
 }
 
 TEST_F(TextRendererTest, FirstCellSetsItsColourEvenWhenItIsBlack) {
@@ -421,19 +434,93 @@ TEST_F(TextRendererTest, ColoursThatBecomeEqualAfterAdjustmentShareOneChange) {
     EXPECT_EQ(backend.calls, expected);
 }
 
-TEST_F(TextRendererTest, RestoreCopiesTheBackgroundAndEmptiesTheGrid) {
+TEST_F(TextRendererTest, ClearEmptiesTheGridAndLeavesTheDrawnFrame) {
     TextRenderer renderer(backend);
     startQuietly(renderer);
     put(4, 4, 'x', 5);
     put(0, 0, ' ', 3);
+    renderer.drawGridAndPresent();
+    backend.calls.clear();
 
     renderer.restoreBackgroundAndClear();
 
-    const std::vector<std::string> expected = {"copyBackground"};
-    EXPECT_EQ(backend.calls, expected);
+    // The background comes back under a cell when the next frame changes it, not here.
+    EXPECT_TRUE(backend.calls.empty());
     EXPECT_EQ(sharedGrid().columns, 160);
     EXPECT_EQ(sharedGrid().chars, std::vector<uint8_t>(160 * 67, 0));
     EXPECT_EQ(sharedGrid().colors, std::vector<int32_t>(160 * 67, 0));
+}
+
+TEST_F(TextRendererTest, LaterFramesRedrawAndPresentOnlyTheChangedCells) {
+    TextRenderer renderer(backend);
+    startQuietly(renderer);
+    palette()[3] = palette()[4];  // two indexes sharing one colour value
+    put(0, 0, 'A', 9);
+    put(3, 0, 'B', 9);
+    put(5, 0, 'C', 10);
+    put(0, 2, 'x', 3);
+    put(1, 2, 'y', 9);
+    put(2, 2, 'z', 9);
+    renderer.drawGridAndPresent();
+    renderer.restoreBackgroundAndClear();
+    backend.calls.clear();
+
+    put(0, 0, 'A', 9);   // unchanged
+    put(3, 0, 'b', 9);   // another character
+    put(3, 1, 'd', 10);  // a new cell under it: the two make one rectangle
+    put(0, 2, 'x', 4);   // another index of the same colour value: unchanged
+    put(1, 2, 'y', 10);  // another colour
+    put(2, 2, ' ', 9);   // became blank; (5, 0) became empty
+    renderer.drawGridAndPresent();
+
+    const std::vector<std::string> expected = {
+        "restore 36,0,48,32",
+        "restore 60,0,72,16",
+        "restore 12,32,36,48",
+        "textColor #0000FF",
+        "draw b 36,0,48,16",
+        "textColor #00FF00",
+        "draw d 36,16,48,32",
+        "draw y 12,32,24,48",
+        "presentRects 36,0,48,32 60,0,72,16 12,32,36,48",
+    };
+    EXPECT_EQ(backend.calls, expected);
+
+    // The same picture again: nothing is drawn and nothing presented.
+    renderer.restoreBackgroundAndClear();
+    put(0, 0, 'A', 9);
+    put(3, 0, 'b', 9);
+    put(3, 1, 'd', 10);
+    put(0, 2, 'x', 3);
+    put(1, 2, 'y', 10);
+    backend.calls.clear();
+    renderer.drawGridAndPresent();
+    EXPECT_TRUE(backend.calls.empty());
+
+    // After invalidate() the frame is drawn and presented whole.
+    renderer.invalidate();
+    renderer.drawGridAndPresent();
+    const std::vector<std::string> full = {
+        "copyBackground",     "textColor #0000FF",   "draw A 0,0,12,16",   "draw b 36,0,48,16",
+        "textColor #00FF00",  "draw d 36,16,48,32",  "textColor #AA3232",  "draw x 0,32,12,48",
+        "textColor #00FF00",  "draw y 12,32,24,48",  "present",
+    };
+    EXPECT_EQ(backend.calls, full);
+}
+
+TEST_F(TextRendererTest, ARestartDrawsTheFirstFrameInFull) {
+    TextRenderer renderer(backend);
+    startQuietly(renderer);
+    put(1, 1, 'q', 15);
+    renderer.drawGridAndPresent();
+    renderer.restoreBackgroundAndClear();
+
+    renderer.startRenderer(false);
+    put(1, 1, 'q', 15);
+    backend.calls.clear();
+    renderer.drawGridAndPresent();
+    const std::vector<std::string> expected = {"textColor #FFFFFF", "draw q 12,16,24,32", "present"};
+    EXPECT_EQ(backend.calls, expected);
 }
 
 TEST_F(TextRendererTest, StopReleasesEverythingExactlyOnce) {
