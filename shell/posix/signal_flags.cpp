@@ -64,8 +64,12 @@ SignalScope::SignalScope() {
 
     std::vector<std::pair<int, void (*)(int)>> wanted = {
         {SIGWINCH, onResize}, {SIGTSTP, onStop}, {SIGCONT, onContinue}};
+    // SIGINT and SIGTERM always end it, also in a background job whose shell ignored
+    // SIGINT for it: a saver that Ctrl-C or kill cannot stop is worse. A SIGHUP ignored
+    // on purpose (nohup) stays ignored.
     for (const int signal : kEndingSignals) {
-        if (!inheritedIgnore(signal)) wanted.emplace_back(signal, onQuit);
+        const bool always = signal == SIGINT || signal == SIGTERM;
+        if (always || !inheritedIgnore(signal)) wanted.emplace_back(signal, onQuit);
     }
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
         if (!inheritedIgnore(signal)) wanted.emplace_back(signal, onQuit);

@@ -15,7 +15,8 @@ public:
     // Installs the handlers and blocks the signals; the destructor puts the previous
     // actions and mask back. Every signal whose default action ends the process asks the
     // saver to quit, so the terminal is restored first; one that was ignored when the
-    // program started (SIGPIPE under many shells, SIGHUP under nohup) stays ignored.
+    // program started (SIGPIPE under many shells, SIGHUP under nohup) stays ignored,
+    // except SIGINT and SIGTERM, which always end it.
     SignalScope();
     ~SignalScope();
     SignalScope(const SignalScope&) = delete;

@@ -61,6 +61,7 @@ start_hack "" -window-id "$((TARGET))" --font "DejaVu Sans:bold"
 x11_check "-window-id $((TARGET)): water lines" x11_wait_until 5 x11_water_in 500x120+0+80 100
 xdotool windowsize "$TARGET" 900 400
 x11_check "the window grown to 900x400: water up to its new edge" x11_wait_until 5 x11_water_in 100x80+800+90 15
+# A job started with & in a script has SIGINT ignored: it must still end the hack.
 for signal in TERM INT HUP; do
     if [ "$signal" != TERM ]; then start_hack "" --window-id "$TARGET" --font "DejaVu Sans:bold"; sleep 1; fi
     kill -"$signal" "$PID"

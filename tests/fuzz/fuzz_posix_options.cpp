@@ -3,6 +3,7 @@
 //   options only with --print;
 // - a refused one gets exactly one line of the usual form;
 // - the accepted options, written back as arguments, parse to the same options;
+// - pixel sizes stay within 1..16384 and a hack's window id is never 0;
 // - --help anywhere wins; the key rule without onlyEscape is "any byte".
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,22 +21,28 @@ using namespace bw;
 bool same(const PosixOptions& a, const PosixOptions& b) {
     return a.mode == b.mode && a.fish == b.fish && a.noWater == b.noWater && a.exitOnEsc == b.exitOnEsc &&
            a.columns == b.columns && a.rows == b.rows && a.ticks == b.ticks && a.colors == b.colors &&
-           a.seed == b.seed;
+           a.seed == b.seed && a.pngFile == b.pngFile && a.width == b.width && a.height == b.height &&
+           a.geometryGiven == b.geometryGiven && a.font == b.font && a.windowId == b.windowId;
 }
 
 std::vector<std::string> writtenBack(const PosixOptions& o) {
     std::vector<std::string> args;
     if (o.mode == RunMode::Print) args.push_back("--print");
     if (o.mode == RunMode::Gallery) args.push_back("--gallery");
+    if (o.mode == RunMode::Png) args.push_back("--png=" + o.pngFile);  // a file named "--help" stays a file
+    if (o.mode == RunMode::Window) args.push_back("--window");
+    if (o.mode == RunMode::Hack) args.push_back(o.windowId ? "--window-id=" + std::to_string(*o.windowId) : "--root");
+    if (o.geometryGiven) args.push_back("--geometry=" + std::to_string(o.width) + "x" + std::to_string(o.height));
+    if (o.font) args.push_back("--font=" + *o.font);
     if (o.fish) args.insert(args.end(), {"--fish", std::to_string(*o.fish)});
     if (o.noWater) args.push_back("--no-water");
     if (o.exitOnEsc) args.push_back("--exit-on-esc");
     if (o.seed) args.push_back("--seed=" + std::to_string(*o.seed));
     if (o.mode == RunMode::Print) {
         args.push_back("--size=" + std::to_string(o.columns) + "x" + std::to_string(o.rows));
-        args.insert(args.end(), {"--ticks", std::to_string(o.ticks)});
         if (o.colors) args.push_back("--colors");
     }
+    if (o.mode == RunMode::Print || o.mode == RunMode::Png) args.insert(args.end(), {"--ticks", std::to_string(o.ticks)});
     return args;
 }
 
@@ -47,7 +54,9 @@ ParsedOptions parse(const std::vector<std::string>& args) {
 // Arguments mostly built from the real option names, so the fuzzer reaches the value rules.
 std::string nextArgument(FuzzedDataProvider& input) {
     static constexpr const char* kNames[] = {"--help", "-h", "--version", "--print", "--gallery", "--no-water",
-                                             "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed"};
+                                             "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed",
+                                             "--png", "--geometry", "--font", "--window", "--root", "-root",
+                                             "--window-id", "-window-id"};
     const uint8_t how = input.ConsumeIntegralInRange<uint8_t>(0, 3);
     const std::string name = kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
     switch (how) {
@@ -90,16 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       int64_t{o.columns} * o.rows <= kMaxPrintCells,
                   "size out of range: " + std::to_string(o.columns) + "x" + std::to_string(o.rows));
     BW_FUZZ_CHECK(o.ticks >= 0 && o.ticks <= kMaxPrintTicks, "ticks out of range: " + std::to_string(o.ticks));
+    BW_FUZZ_CHECK(o.width >= 1 && o.height >= 1 && o.width <= kMaxGeometrySide && o.height <= kMaxGeometrySide,
+                  "geometry out of range: " + std::to_string(o.width) + "x" + std::to_string(o.height));
+    BW_FUZZ_CHECK(!o.windowId || *o.windowId != 0, "window id 0 accepted");
     if (o.mode != RunMode::Print && o.mode != RunMode::Version) {
         const PosixOptions defaults;
-        BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && o.ticks == defaults.ticks &&
-                          !o.colors,
+        BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && !o.colors &&
+                          (o.mode == RunMode::Png || o.ticks == defaults.ticks),
                       "a print-only option was accepted without --print");
+    }
+    if (o.mode != RunMode::Png && o.mode != RunMode::Window && o.mode != RunMode::Version) {
+        BW_FUZZ_CHECK(!o.geometryGiven, "--geometry accepted without --png or --window");
     }
     if (o.mode != RunMode::Version) {
         const ParsedOptions again = parse(writtenBack(o));
-        BW_FUZZ_CHECK(again.error.empty() && same(again.options, o), "written back, it parses differently: " +
-                                                                          again.error);
+        std::string shown;
+        for (const std::string& arg : args) shown += " [" + arg + "]";
+        BW_FUZZ_CHECK(again.error.empty() && same(again.options, o),
+                      "written back, it parses differently:" + shown + " " + again.error);
     }
     return 0;
 }
