@@ -16,11 +16,16 @@ foreach(dependency PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 endforeach()
 target_link_libraries(bw_display PUBLIC PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
+# Everything but main in a library, so the tests link the same code the program runs.
 file(GLOB BW_POSIX_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/shell/posix/*.cpp ${CMAKE_SOURCE_DIR}/shell/x11/*.cpp)
-add_executable(brinewhistle ${BW_POSIX_SOURCES})
+list(REMOVE_ITEM BW_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
+add_library(bw_posix STATIC ${BW_POSIX_SOURCES})
+target_compile_options(bw_posix PRIVATE ${BW_WARNINGS})
+target_link_libraries(bw_posix PUBLIC bw_shell PNG::PNG X11::X11 X11::Xext)
+add_executable(brinewhistle ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
 target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
-target_link_libraries(brinewhistle PRIVATE bw_shell PNG::PNG X11::X11 X11::Xext)
+target_link_libraries(brinewhistle PRIVATE bw_posix)
 
 # One program serves as the terminal saver, the picture maker, the X11 window and the
 # XScreenSaver hack; XScreenSaver looks for its hacks and their settings in fixed places.

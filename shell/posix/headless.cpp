@@ -103,7 +103,8 @@ void appendFrame(std::string& out, Sprite& sprite, size_t frame, const std::arra
 
 }  // namespace
 
-int runPrint(const PosixOptions& options, const SaverSettings& settings) {
+void runHeadless(Presenter& presenter, const PosixOptions& options, const SaverSettings& settings,
+                 const std::function<void()>& show) {
     installAquariumRoutines();
     if (options.seed) setRandomSource(seededRandomSource(*options.seed));
     auto now = std::make_shared<int64_t>(0);
@@ -111,7 +112,6 @@ int runPrint(const PosixOptions& options, const SaverSettings& settings) {
     processState().clock = handDrivenClock(now);
 
     Scene scene;
-    SizedGridPresenter presenter(options.columns, options.rows);
     startScene(scene, presenter,
                StartOptions{
                    .snapshotParent = false,
@@ -124,9 +124,15 @@ int runPrint(const PosixOptions& options, const SaverSettings& settings) {
         *now += kMillisecondsPerTick;
         stepScene(scene);
     }
-    // The grid the last render pass built; the presenter shows nothing.
-    const std::string text = gridText(sharedGrid(), options.colors);
+    show();
     stopScene(scene);
+}
+
+int runPrint(const PosixOptions& options, const SaverSettings& settings) {
+    SizedGridPresenter presenter(options.columns, options.rows);
+    std::string text;
+    // The grid the last render pass built; the presenter shows nothing.
+    runHeadless(presenter, options, settings, [&] { text = gridText(sharedGrid(), options.colors); });
     // A reader that stops early (| head) is not an error.
     writeAll(STDOUT_FILENO, text);
     return 0;

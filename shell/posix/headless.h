@@ -1,11 +1,20 @@
 // The runs that need no terminal: one picture as plain text, and the gallery of drawings.
 #pragma once
 
+#include <functional>
+
 #include "display/terminal_encoder.h"
+#include "engine/scene.h"
 #include "shell/posix_options.h"
 #include "shell/saver_settings.h"
 
 namespace bw::posix {
+
+// Runs the aquarium on this presenter without a screen: the seed if one is given, then
+// options.ticks ticks of 100 ms by a hand-driven clock. show is called while the scene
+// still runs, with the grid of the last render pass in place; the scene is then stopped.
+void runHeadless(Presenter& presenter, const PosixOptions& options, const SaverSettings& settings,
+                 const std::function<void()>& show);
 
 // Prints the grid of the last render pass after options.ticks ticks. Returns the exit status.
 int runPrint(const PosixOptions& options, const SaverSettings& settings);

@@ -9,16 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "creatures/aquarium.h"
 #include "display/raster_presenter.h"
-#include "engine/process_state.h"
-#include "engine/random.h"
-#include "engine/scene.h"
+#include "shell/posix/headless.h"
 
 namespace bw::posix {
 namespace {
-
-constexpr int32_t kMillisecondsPerTick = 100;
 
 struct PngFailure {
     char message[200];
@@ -64,18 +59,6 @@ bool encode(FILE* file, const PixelImage& image, png_byte* rowBytes, PngFailure&
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// A clock that moves only when the run says so, so a picture never depends on how fast
-// the machine is.
-MonotonicClock handDrivenClock(std::shared_ptr<int64_t> milliseconds) {
-    return MonotonicClock{
-        [](int64_t& frequency) {
-            frequency = 1000;
-            return true;
-        },
-        [milliseconds] { return *milliseconds; },
-    };
-}
-
 }  // namespace
 
 bool writePng(const std::string& path, const PixelImage& image, std::string& error) {
@@ -109,31 +92,14 @@ int runPng(const PosixOptions& options, const SaverSettings& settings) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    installAquariumRoutines();
-    if (options.seed) setRandomSource(seededRandomSource(*options.seed));
-    auto now = std::make_shared<int64_t>(0);
-    // Installed before the scene is built: the scene reads the clock's frequency then.
-    processState().clock = handDrivenClock(now);
-
     MemoryTarget target(options.width, options.height);
     RasterPresenter presenter(*font, target);
-    Scene scene;
-    startScene(scene, presenter,
-               StartOptions{
-                   .snapshotParent = false,
-                   .baseIntervalMs = 100,
-                   .configuredFishCount = settings.nbpoisson,
-                   .hideWater = settings.sansEau != 0,
-                   .density = -1.0,
-               });
-    for (int32_t tick = 0; tick < options.ticks; ++tick) {
-        *now += kMillisecondsPerTick;
-        stepScene(scene);
-    }
-    // The grid of the last render pass, drawn as the next tick would show it.
-    presenter.drawGridAndPresent();
-    const bool written = writePng(options.pngFile, presenter.backend().drawing(), error);
-    stopScene(scene);
+    bool written = false;
+    runHeadless(presenter, options, settings, [&] {
+        // The grid of the last render pass, drawn as the next tick would show it.
+        presenter.drawGridAndPresent();
+        written = writePng(options.pngFile, presenter.backend().drawing(), error);
+    });
     if (!written) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
