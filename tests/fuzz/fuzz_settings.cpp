@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -70,7 +71,8 @@ void checkOneValue(const std::string& raw) {
 }
 
 void checkWholeText(const std::string& text, const SaverSettings& last) {
-    // Another encoding's byte-order mark would make the appended ASCII lines mean something else.
+    // The variants below change bytes one at a time; in a UTF-16 text (byte-order mark first)
+    // that breaks its code units, so they are for 8-bit texts only.
     const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
 
     std::vector<std::string> warnings;
@@ -84,26 +86,31 @@ void checkWholeText(const std::string& text, const SaverSettings& last) {
     const SaverSettings roundTrip = parse(written(got), again);
     BW_FUZZ_CHECK(same(roundTrip, got) && again.empty(), "written back " + show(got) + ", read " + show(roundTrip));
 
-    if (!utf16) {
-        std::vector<std::string> ignored;
-        const SaverSettings overridden = parse(text + "\n" + written(last), ignored);
-        BW_FUZZ_CHECK(same(overridden, last), "appended " + show(last) + ", read " + show(overridden));
-    }
+    if (utf16) return;
+    std::vector<std::string> ignored;
+    const SaverSettings overridden = parse(text + "\n" + written(last), ignored);
+    BW_FUZZ_CHECK(same(overridden, last), "appended " + show(last) + ", read " + show(overridden));
 
-    std::string upper = text, crlf;
-    for (char& c : upper) {
+    std::vector<std::pair<const char*, std::string>> variants = {{"upper case", text}, {"CRLF", ""}};
+    for (char& c : variants[0].second) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
+    // Saved as Notepad saves it, UTF-16 with a byte-order mark, an ASCII text reads the same.
+    std::string notepad = "\xFF\xFE";
+    bool ascii = true;
     for (const char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
+        if (c == '\n') variants[1].second += '\r';
+        variants[1].second += c;
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        notepad += c;
+        notepad += '\0';
     }
-    for (const std::string* variant : {&upper, &crlf}) {
+    if (ascii) variants.emplace_back("UTF-16", notepad);
+    for (const auto& [name, variant] : variants) {
         std::vector<std::string> variantWarnings;
-        const SaverSettings read = parse(*variant, variantWarnings);
+        const SaverSettings read = parse(variant, variantWarnings);
         BW_FUZZ_CHECK(same(read, got) && variantWarnings.size() == warnings.size(),
-                      std::string(variant == &upper ? "upper case" : "CRLF") + " read " + show(read) + ", not " +
-                          show(got));
+                      std::string(name) + " read " + show(read) + ", not " + show(got));
     }
 }
 
