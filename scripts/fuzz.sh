@@ -3,6 +3,8 @@
 # each for SECONDS (default 20), starting from the seed corpora in tests/fuzz/corpus/.
 # Prints the executions per target; exits non-zero when a target crashes or breaks a property.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# FUZZ_SEED=N makes libFuzzer's choices repeatable (the test command sets it, so its short
+# run does the same work each time); without it every run explores afresh.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
@@ -30,7 +32,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   log="$build/$target.log"
   "$build/tests/fuzz/$target" "$work" "$root/tests/fuzz/corpus/$target" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    ${FUZZ_SEED:+-seed="$FUZZ_SEED"} -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" >"$log" 2>&1
   status=$?
   runs="$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$log" | tail -1)"

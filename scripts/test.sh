@@ -49,7 +49,7 @@ done
 # The whole aquarium for 100000 ticks under the sanitizers, and 1000000 in the release
 # build with its memory checked; then every fuzz target for 20 seconds.
 step "soak" "$root/scripts/soak.sh" 100000 1000000
-step "fuzz" "$root/scripts/fuzz.sh" 20
+step "fuzz" env FUZZ_SEED=1 "$root/scripts/fuzz.sh" 20
 
 # Builds the x64 and x86 savers and checks what they carry (subsystem, DLLs, resources).
 step "windows builds" bash "$root/tests/e2e/windows_build.sh" "$build"
