@@ -245,8 +245,8 @@ Printing without a terminal:
 Pixels (the font is bold sans-serif, fitted to the size):
       --png FILE       render the aquarium into a PNG picture and exit; --ticks and
                        --seed choose the moment, --geometry the size
-      --geometry WxH   picture or window size in pixels (default 1920x1080; each
-                       1 to 16384)
+      --geometry WxH   picture or window size in pixels, each 1 to 16384 (default
+                       1920x1080 for --png, 1024x640 for --window)
       --font PATTERN   a fontconfig pattern such as "monospace:bold", or a font file
                        path (default "sans-serif:bold")
       --window         show the aquarium in an X11 window; Escape or q closes it
