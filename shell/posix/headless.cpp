@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/rasterizer.h"
 #include "engine/scene.h"
+#include "shell/posix/saver_start.h"
 #include "shell/posix/terminal_io.h"
 
 namespace bw::posix {
@@ -112,14 +113,7 @@ void runHeadless(Presenter& presenter, const PosixOptions& options, const SaverS
     processState().clock = handDrivenClock(now);
 
     Scene scene;
-    startScene(scene, presenter,
-               StartOptions{
-                   .snapshotParent = false,
-                   .baseIntervalMs = 100,
-                   .configuredFishCount = settings.nbpoisson,
-                   .hideWater = settings.sansEau != 0,
-                   .density = -1.0,
-               });
+    startScene(scene, presenter, fullScreenStart(settings));
     for (int32_t tick = 0; tick < options.ticks; ++tick) {
         *now += kMillisecondsPerTick;
         stepScene(scene);

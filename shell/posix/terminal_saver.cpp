@@ -13,6 +13,7 @@
 #include "creatures/aquarium.h"
 #include "display/terminal_presenter.h"
 #include "engine/scene.h"
+#include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/posix/terminal_io.h"
 #include "shell/posix/terminal_output.h"
@@ -99,13 +100,7 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
         mode, [&output](std::string_view bytes) { output.write(bytes); }, size.columns, size.rows);
 
     installAquariumRoutines();
-    const StartOptions start{
-        .snapshotParent = false,
-        .baseIntervalMs = 100,
-        .configuredFishCount = settings.nbpoisson,
-        .hideWater = settings.sansEau != 0,
-        .density = -1.0,
-    };
+    const StartOptions start = fullScreenStart(settings);
     const bool onlyEscape = settings.exitOnlyOnESC != 0;
 
     session.enter();

@@ -12,6 +12,7 @@
 #include "display/raster_font.h"
 #include "display/raster_presenter.h"
 #include "engine/scene.h"
+#include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 // Xlib's macros (None, Status, True) stay out of the headers above.
 #include <X11/Xatom.h>
@@ -65,13 +66,7 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     WindowTarget pixels(display, target.window, target.visual, target.depth, !connection.remote());
     RasterPresenter presenter(font, pixels);
     installAquariumRoutines();
-    const StartOptions start{
-        .snapshotParent = false,
-        .baseIntervalMs = 100,
-        .configuredFishCount = settings.nbpoisson,
-        .hideWater = settings.sansEau != 0,
-        .density = -1.0,
-    };
+    const StartOptions start = posix::fullScreenStart(settings);
     Scene scene;
     startScene(scene, presenter, start);
     int width = target.width;
