@@ -13,18 +13,6 @@ start_hack() {  # ENV-ASSIGNMENT-OR-"" ARGS...: sets PID
     PID=$!
     X11_PIDS+=("$PID")
 }
-ended_quietly() {  # LABEL [STATUS]: ended within a second with STATUS (0), nothing on stderr
-    local took
-    if took=$(x11_wait_gone "$PID" 1); then
-        wait "$PID"
-        local status=$?
-        if [ "$status" -eq "${2:-0}" ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, quietly, status $status"
-        else x11_fail "$1: status $status, stderr: $(head -c 300 "$X11_TMP/err")"; fi
-    else
-        x11_fail "$1: still running after 1 s"
-        kill -KILL "$PID" 2>/dev/null
-    fi
-}
 make_window() {  # WxH SECONDS: a window of the probe's; sets TARGET and PROBE_PID
     local out="$X11_TMP/probe.$RANDOM.out"
     : >"$out"
@@ -53,7 +41,7 @@ x11_check "no keyboard or pointer input selected on the window (all masks $masks
 x11_check "the window's size and end are followed (StructureNotify in $masks)" [ $((masks & 0x20000)) -ne 0 ]
 # The probe destroys its window after 6 s.
 wait "$PROBE_PID" 2>/dev/null
-ended_quietly "the window destroyed under the hack"
+x11_expect_ended "the window destroyed under the hack" 1
 
 # --- the same in decimal, through --window-id, resized under it
 make_window 500x300 30
@@ -66,7 +54,7 @@ for signal in TERM INT HUP; do
     if [ "$signal" != TERM ]; then start_hack "" --window-id "$TARGET" --font "DejaVu Sans:bold"; sleep 1; fi
     kill -"$signal" "$PID"
     # Ended by the signal itself, as the terminal program is.
-    ended_quietly "SIG$signal" $((128 + $(kill -l "$signal")))
+    x11_expect_ended "SIG$signal" 1 $((128 + $(kill -l "$signal")))
 done
 kill "$PROBE_PID" 2>/dev/null
 
@@ -75,7 +63,7 @@ start_hack "" --root --font "DejaVu Sans:bold" --fish 20
 x11_check "--root: water lines across the whole screen" x11_wait_until 5 x11_water_in 1920x120+0+80 1500
 x11_check "--root: water at the right edge too" x11_wait_until 2 x11_water_in 100x80+1820+90 15
 kill -TERM "$PID"
-ended_quietly "--root, SIGTERM" $((128 + $(kill -l TERM)))
+x11_expect_ended "--root, SIGTERM" 1 $((128 + $(kill -l TERM)))
 "$X11_BIN" --root --font "No Such Family 123" >/dev/null 2>"$X11_TMP/err"
 status=$?
 x11_check "an unknown --font: status 2" [ $status -eq 2 ]

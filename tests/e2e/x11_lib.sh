@@ -23,6 +23,21 @@ x11_cleanup() {
     [ -n "$X11_TMP" ] && [ -z "${X11_KEEP:-}" ] && rm -rf "$X11_TMP"
 }
 
+# x11_expect_ended LABEL SECONDS [STATUS]: the program $PID ended within SECONDS with
+# STATUS (default 0) and said nothing on stderr; one still running is killed.
+x11_expect_ended() {
+    local took status
+    if took=$(x11_wait_gone "$PID" "$2"); then
+        wait "$PID"
+        status=$?
+        if [ "$status" -eq "${3:-0}" ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, quietly, status $status"
+        else x11_fail "$1: status $status, stderr: $(head -c 300 "$X11_TMP/err")"; fi
+    else
+        x11_fail "$1: still running after $2 s"
+        kill -KILL "$PID" 2>/dev/null
+    fi
+}
+
 # x11_start_xvfb [XVFB_ARGS...]: a 1920x1080x24 server on a free display from :150 up
 # (the Wine tests take :90 to :140).
 x11_start_xvfb() {

@@ -15,18 +15,6 @@ start_window() {  # ARGS...: starts the program; sets PID and WIN
     find_window() { WIN=$(xdotool search --name '^brinewhistle$' 2>/dev/null | head -1); [ -n "$WIN" ]; }
     x11_wait_until 5 find_window
 }
-ended_cleanly() {  # LABEL [STATUS]: the program ended within 2 s with STATUS (0) and said nothing
-    local took
-    if took=$(x11_wait_gone "$PID" 2); then
-        wait "$PID"
-        local status=$?
-        if [ "$status" -eq "${2:-0}" ] && [ ! -s "$X11_TMP/err" ]; then x11_pass "$1: ended in $took s, status $status"
-        else x11_fail "$1: status $status, stderr: $(cat "$X11_TMP/err")"; fi
-    else
-        x11_fail "$1: still running after 2 s"
-        kill "$PID" 2>/dev/null
-    fi
-}
 
 # --- the window, its title and size, the water lines
 if start_window --geometry 800x500; then
@@ -52,7 +40,7 @@ if start_window --geometry 800x500; then
     # --- Escape ends it
     xdotool windowfocus "$WIN"
     xdotool key Escape
-    ended_cleanly "Escape"
+    x11_expect_ended "Escape" 2
 else
     x11_fail "no window titled brinewhistle within 5 s: $(cat "$X11_TMP/err")"
 fi
@@ -62,7 +50,7 @@ if start_window --geometry 400x300; then
     x11_wait_until 5 x11_water_in 400x160+0+40 40 || x11_fail "q: no water lines before the key"
     xdotool windowfocus "$WIN"
     xdotool key q
-    ended_cleanly "q"
+    x11_expect_ended "q" 2
 else
     x11_fail "q: no window: $(cat "$X11_TMP/err")"
 fi
@@ -72,7 +60,7 @@ if start_window; then
     x11_wait_until 5 x11_water_in 1024x120+0+80 300 || x11_fail "close: no water lines before the close"
     x11_check "default size 1024x640" sh -c "xwininfo -id '$WIN' | grep -q 'Width: 1024'"
     "$X11_PROBE" delete "$WIN"
-    ended_cleanly "WM_DELETE_WINDOW"
+    x11_expect_ended "WM_DELETE_WINDOW" 2
 else
     x11_fail "close: no window: $(cat "$X11_TMP/err")"
 fi
@@ -88,7 +76,7 @@ FONT="monospace:bold"
 if start_window --geometry 640x400 && x11_wait_until 5 x11_water_in 640x140+0+70 200; then
     x11_pass "--font monospace:bold draws the water"
     kill -TERM "$PID"
-    ended_cleanly "SIGTERM" $((128 + $(kill -l TERM)))
+    x11_expect_ended "SIGTERM" 2 $((128 + $(kill -l TERM)))
 else
     x11_fail "--font monospace:bold"
 fi
