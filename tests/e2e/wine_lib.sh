@@ -5,6 +5,7 @@
 # (x11-utils) and import/convert (imagemagick).
 
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
@@ -49,25 +50,9 @@ e2e_setup() {
     trap 'exit 3' INT TERM HUP
     export WINEPREFIX="$E2E_TMP/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-    local n tries
-    for n in $(seq 90 140); do
-        { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        export DISPLAY=":$n"
-        tries=0
-        while kill -0 "$E2E_XVFB_PID" 2>/dev/null && ! xwininfo -root >/dev/null 2>&1 && [ $tries -lt 100 ]; do
-            tries=$((tries + 1))
-            sleep 0.1
-        done
-        # A display taken by someone else in the meantime makes our Xvfb give up: use only
-        # a display whose server is ours.
-        sleep 0.3
-        if kill -0 "$E2E_XVFB_PID" 2>/dev/null && xwininfo -root >/dev/null 2>&1; then break; fi
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        E2E_XVFB_PID=
-    done
-    [ -n "$E2E_XVFB_PID" ] || e2e_die "could not start Xvfb"
+    # Displays :90 to :140; the X11 tests take :150 and up.
+    xvfb_start 90 140 "$E2E_TMP/xvfb.log" || e2e_die "could not start Xvfb"
+    E2E_XVFB_PID=$XVFB_PID
 
     e2e_log "Wine prefix $WINEPREFIX, display $DISPLAY"
     "$WINE64" wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || e2e_die "wineboot failed (see $E2E_TMP/wineboot.log)"

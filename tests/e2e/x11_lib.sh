@@ -2,6 +2,7 @@
 # Source it, then call x11_setup BIN. Needs: Xvfb, xdotool, xwininfo (x11-utils), import
 # and convert (imagemagick), g++ and libx11-dev for the probe.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 X11_FAILURES=0
 X11_XVFB_PID=
 X11_PIDS=()
@@ -41,24 +42,8 @@ x11_expect_ended() {
 # x11_start_xvfb [XVFB_ARGS...]: a 1920x1080x24 server on a free display from :150 up
 # (the Wine tests take :90 to :140).
 x11_start_xvfb() {
-    local n tries
-    for n in $(seq 150 199); do
-        { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp "$@" >"$X11_TMP/xvfb.log" 2>&1 &
-        X11_XVFB_PID=$!
-        export DISPLAY=":$n"
-        tries=0
-        while kill -0 "$X11_XVFB_PID" 2>/dev/null && ! xwininfo -root >/dev/null 2>&1 && [ $tries -lt 100 ]; do
-            tries=$((tries + 1))
-            sleep 0.1
-        done
-        # A display taken by someone else in the meantime makes our Xvfb give up.
-        sleep 0.3
-        if kill -0 "$X11_XVFB_PID" 2>/dev/null && xwininfo -root >/dev/null 2>&1; then return 0; fi
-        kill "$X11_XVFB_PID" 2>/dev/null
-        X11_XVFB_PID=
-    done
-    x11_die "could not start Xvfb"
+    xvfb_start 150 199 "$X11_TMP/xvfb.log" "$@" || x11_die "could not start Xvfb"
+    X11_XVFB_PID=$XVFB_PID
 }
 
 x11_setup() {  # BIN [XVFB_ARGS...]
