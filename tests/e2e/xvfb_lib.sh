@@ -7,7 +7,9 @@ xvfb_start() {
     shift 3
     for n in $(seq "$first" "$last"); do
         { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp "$@" >"$log" 2>&1 &
+        # -noreset: a server that resets when its last client leaves refuses, for a
+        # moment, the next program a test starts.
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset "$@" >"$log" 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         tries=0
