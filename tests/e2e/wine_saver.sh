@@ -135,9 +135,17 @@ e2e_start /s
 if win=$(e2e_saver_window); then
     sleep 2
     e2e_screenshot "$E2E_TMP/dry.png"
-    water=$(e2e_count_colour "$E2E_TMP/dry.png" 1920x64+0+96 $WATER)
+    # Water lines run the whole width; a fish that happens to have their colour does not.
+    # So no eighth of the band may be without it for the lines to be there.
+    slices="" across=1
+    for x in $(seq 0 240 1680); do
+        n=$(e2e_count_colour "$E2E_TMP/dry.png" 240x64+$x+96 $WATER)
+        slices+="$n "
+        [ "$n" -ge 20 ] || across=0
+    done
     castle=$(e2e_count_colour "$E2E_TMP/dry.png" 1920x224+0+856 $CASTLE)
-    [ "$water" -eq 0 ] && e2e_pass "sansEau=1: no water lines" || e2e_fail "sansEau=1: $water px of #$WATER in y 96..159"
+    [ "$across" -eq 0 ] && e2e_pass "sansEau=1: no water lines (px of #$WATER per eighth of y 96..159: $slices)" ||
+        e2e_fail "sansEau=1: water across y 96..159 ($slices)"
     [ "$castle" -ge 100 ] && e2e_pass "sansEau=1: castle still drawn" || e2e_fail "sansEau=1: castle $castle px"
     xdotool windowfocus "$win"
     xdotool key a
