@@ -27,9 +27,10 @@ struct TextExtent {
 // (only when asked for), pixel reads, copyBackgroundToDrawing. The first frame after a
 // start or an invalidation calls copyBackgroundToDrawing (unless the buffer holds the
 // background alone), setTextColor / drawCell for every non-empty cell, then present.
-// Every other frame calls restoreBackground for each changed rectangle, setTextColor /
-// drawCell for the changed non-empty cells, then presentRects once with those same
-// rectangles (disjoint); a frame with no change calls nothing. A stop calls releaseAll once.
+// Every other frame calls restoreBackground for each changed rectangle (for a backend
+// that paintsWholeCells, only for the changed cells left empty), setTextColor / drawCell
+// for the changed non-empty cells, then presentRects once with the changed rectangles
+// (disjoint); a frame with no change calls nothing. A stop calls releaseAll once.
 //
 // drawCell must touch no pixel outside its cell, or a cell redrawn alone would differ
 // from a whole redraw.
@@ -59,6 +60,9 @@ public:
     virtual void setTextColor(ColorValue color) = 0;
     // Draws one character centred in the cell, into the drawing buffer.
     virtual void drawCell(uint8_t character, const PixelRect& cell) = 0;
+    // True when drawCell paints the whole cell, the background under the glyph included,
+    // so a changed cell that gets a character needs no restoreBackground first.
+    virtual bool paintsWholeCells() const { return false; }
     // Copies the whole drawing buffer to the window.
     virtual void present() = 0;
 

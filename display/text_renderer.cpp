@@ -129,6 +129,26 @@ void TextRenderer::drawGridAndPresent() {
     } else {
         drawChanges();
     }
+    rememberDrawnGrid();
+}
+
+void TextRenderer::rememberDrawnGrid() {
+    drawn_.valid = true;
+    drawn_.columns = grid_.columns;
+    drawn_.walkColumns = walkColumns_;
+    drawn_.walkRows = walkRows_;
+    drawn_.palette = palette();
+    drawn_.chars.assign(grid_.chars.begin(), grid_.chars.end());
+    drawn_.colors.assign(grid_.colors.begin(), grid_.colors.end());
+}
+
+bool TextRenderer::cellChanged(int32_t column, int32_t row, bool sameGridShape) const {
+    if (sameGridShape && column < walkColumns_ && row < walkRows_) {
+        const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(column);
+        if (grid_.chars[i] == drawn_.chars[i] && grid_.colors[i] == drawn_.colors[i]) return false;
+    }
+    const size_t shown = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+    return !(lookAt(column, row) == shown_[shown]);
 }
 
 void TextRenderer::drawFull() {
@@ -159,20 +179,20 @@ void TextRenderer::findChangedRuns() {
     runs_.clear();
     rects_.clear();
     openAbove_.clear();
+    const bool sameGridShape = drawn_.valid && drawn_.columns == grid_.columns && drawn_.walkColumns == walkColumns_ &&
+                               drawn_.walkRows == walkRows_ && drawn_.palette == palette() &&
+                               drawn_.chars.size() == grid_.chars.size() && drawn_.colors.size() == grid_.colors.size();
     for (int32_t row = 0; row < rows_; ++row) {
         openHere_.clear();
         size_t above = 0;
-        const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(columns_);
         int32_t column = 0;
         while (column < columns_) {
-            if (lookAt(column, row) == shown_[rowStart + static_cast<size_t>(column)]) {
+            if (!cellChanged(column, row, sameGridShape)) {
                 ++column;
                 continue;
             }
             const int32_t first = column;
-            while (column < columns_ && !(lookAt(column, row) == shown_[rowStart + static_cast<size_t>(column)])) {
-                ++column;
-            }
+            while (column < columns_ && cellChanged(column, row, sameGridShape)) ++column;
             runs_.push_back(Run{row, first, column});
 
             while (above < openAbove_.size() && openAbove_[above].first < first) ++above;
@@ -191,11 +211,32 @@ void TextRenderer::findChangedRuns() {
     }
 }
 
+// Only the changed cells that are now empty: drawCell paints the others whole.
+void TextRenderer::restoreEmptiedCells() {
+    for (const Run& run : runs_) {
+        int32_t column = run.first;
+        while (column < run.last) {
+            if (lookAt(column, run.row).character != 0) {
+                ++column;
+                continue;
+            }
+            const int32_t first = column;
+            while (column < run.last && lookAt(column, run.row).character == 0) ++column;
+            const PixelRect left = cellRect(first, run.row);
+            backend_.restoreBackground(PixelRect{left.left, left.top, column * cellWidth_, left.bottom});
+        }
+    }
+}
+
 void TextRenderer::drawChanges() {
     findChangedRuns();
     if (rects_.empty()) return;  // nothing changed: the window already shows this frame
 
-    for (const PixelRect& rect : rects_) backend_.restoreBackground(rect);
+    if (backend_.paintsWholeCells()) {
+        restoreEmptiedCells();
+    } else {
+        for (const PixelRect& rect : rects_) backend_.restoreBackground(rect);
+    }
     // The runs are in row-major order, so the cells are drawn in the same order as a full
     // frame draws them and the colour is set only where the value changes along that walk.
     ColorValue lastColor = kNoColor;
@@ -239,6 +280,7 @@ void TextRenderer::resetState() {
     walkColumns_ = walkRows_ = 0;
     fullFrame_ = true;
     drawingIsBackground_ = false;
+    drawn_ = DrawnGrid{};
 }
 
 }  // namespace bw

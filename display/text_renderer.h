@@ -96,6 +96,9 @@ private:
     void drawFull();
     void drawChanges();
     void findChangedRuns();
+    bool cellChanged(int32_t column, int32_t row, bool sameGridShape) const;
+    void restoreEmptiedCells();
+    void rememberDrawnGrid();
     PixelRect cellRect(int32_t column, int32_t row) const;
 
     // Walk only the cells of the fitted grid that the grid really holds, so a grid resized
@@ -104,6 +107,18 @@ private:
     int32_t walkRows_ = 0;
     // What each cell of the drawing buffer shows now, row-major like the grid.
     std::vector<Look> shown_;
+    // The grid as the last frame drew it: a cell whose character and colour index are
+    // as they were, under the same palette, is unchanged without looking its look up.
+    struct DrawnGrid {
+        bool valid = false;
+        int32_t columns = 0;
+        int32_t walkColumns = 0;
+        int32_t walkRows = 0;
+        Palette palette{};
+        std::vector<uint8_t> chars;
+        std::vector<int32_t> colors;
+    };
+    DrawnGrid drawn_;
     bool fullFrame_ = true;
     // The drawing buffer holds the background alone (just after a start).
     bool drawingIsBackground_ = false;

@@ -1,6 +1,8 @@
 // Long random frame sequences through the text renderer into a backend that paints real
 // pixels: after every frame the window must hold exactly what a full redraw of that frame
-// gives, and what was presented must be exactly the cells that changed.
+// gives, and what was presented must be exactly the cells that changed. The backend
+// either draws glyphs over what is there or, like the GDI backend's cached looks, paints
+// whole cells, when only the cells left empty need their background restored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ public:
     PixelRect outer{0, 0, 99, 69};
     TextExtent cell{5, 7};
     bool parentAnswers = true;
+    bool wholeCells = false;
 
     int32_t width = 0;
     int32_t height = 0;
@@ -48,6 +51,7 @@ public:
 
     // Of the current frame.
     std::vector<PixelRect> presented;
+    std::vector<PixelRect> restored;
     bool presentedWhole = false;
     int presentCalls = 0;
     int textColorCalls = 0;
@@ -58,6 +62,7 @@ public:
 
     void newFrame() {
         presented.clear();
+        restored.clear();
         presentedWhole = false;
         presentCalls = textColorCalls = redundantTextColors = drawsOutOfOrder = drawsWithoutColor = draws = 0;
         hasColor_ = false;
@@ -90,7 +95,11 @@ public:
     }
     ColorValue pixel(int32_t x, int32_t y) const override { return background[at(x, y)]; }
     void copyBackgroundToDrawing() override { drawing = background; }
-    void restoreBackground(const PixelRect& rect) override { copyRect(background, drawing, rect); }
+    void restoreBackground(const PixelRect& rect) override {
+        restored.push_back(rect);
+        copyRect(background, drawing, rect);
+    }
+    bool paintsWholeCells() const override { return wholeCells; }
 
     void setTextColor(ColorValue color) override {
         ++textColorCalls;
@@ -103,6 +112,7 @@ public:
         if (!hasColor_) ++drawsWithoutColor;
         if (cell.top < lastDraw_.top || (cell.top == lastDraw_.top && cell.left <= lastDraw_.left)) ++drawsOutOfOrder;
         lastDraw_ = cell;
+        if (wholeCells) copyRect(background, drawing, cell);
         paintGlyph(drawing, character, color_, cell);
     }
     void present() override {
@@ -267,6 +277,7 @@ TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheC
         setRandomSource([&sampler] { return static_cast<uint32_t>(sampler()); });
 
         PixelBackend backend;
+        backend.wholeCells = sequence % 2 == 1;
         CellGrid grid;
         TextRenderer renderer(backend, grid);
         bool full = true;
@@ -340,19 +351,33 @@ TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheC
                     }
                 }
                 std::vector<int> wanted(backend.window.size(), 0);
+                // Restored: every changed cell, or for a backend painting whole cells only
+                // the changed cells left empty; each pixel once.
+                std::vector<int> wantedRestores(backend.window.size(), 0);
                 int changed = 0;
                 int drawnChanged = 0;
                 for (size_t i = 0; i < looks.size(); ++i) {
                     if (looks[i] == shown[i]) continue;
                     ++changed;
                     drawnChanged += looks[i].character != 0;
+                    const bool restore = !backend.wholeCells || looks[i].character == 0;
                     const int32_t left = static_cast<int32_t>(i) % columns * renderer.cellWidth();
                     const int32_t top = static_cast<int32_t>(i) / columns * renderer.cellHeight();
                     for (int32_t y = top; y < top + renderer.cellHeight(); ++y) {
-                        for (int32_t x = left; x < left + renderer.cellWidth(); ++x) wanted[backend.at(x, y)] = 1;
+                        for (int32_t x = left; x < left + renderer.cellWidth(); ++x) {
+                            wanted[backend.at(x, y)] = 1;
+                            wantedRestores[backend.at(x, y)] = restore ? 1 : 0;
+                        }
                     }
                 }
                 ASSERT_EQ(times, wanted);
+                std::vector<int> restores(backend.window.size(), 0);
+                for (const PixelRect& r : backend.restored) {
+                    for (int32_t y = r.top; y < r.bottom; ++y) {
+                        for (int32_t x = r.left; x < r.right; ++x) ++restores[backend.at(x, y)];
+                    }
+                }
+                ASSERT_EQ(restores, wantedRestores);
                 EXPECT_EQ(backend.draws, drawnChanged);
                 // An unchanged frame does not even call the backend to present nothing.
                 EXPECT_EQ(backend.presentCalls, changed > 0 ? 1 : 0);
