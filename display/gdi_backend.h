@@ -1,89 +1,27 @@
 // The text renderer's drawing operations on Win32 GDI: a bold Swiss font, two memory
-// buffers of the window's size, one DrawTextA per cell, and BitBlt of the background
-// under changed cells and of the changed rectangles to the window (of the whole surface
-// at a start). DrawTextA clips each glyph to its cell, so a cell redrawn alone comes out
-// as it would in a whole redraw.
+// buffers of the window's size whose pixels the backend also reaches itself, DrawTextA
+// for each cell's look, and BitBlt of groups of changed rectangles to the window (of the
+// whole surface at a start). DrawTextA clips each glyph to its cell, so a cell redrawn
+// alone comes out as it would in a whole redraw; over the plain background a look drawn
+// once is copied after that (see GdiCellCache), and the background goes back under
+// changed cells by a copy of its pixels.
 // Every GDI object is held by an owner that releases it, so no start can leak one.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "display/gdi_cell_cache.h"
+#include "display/gdi_objects.h"
+#include "display/rect_groups.h"
 #include "display/render_backend.h"
 
 namespace bw {
 
-namespace gdi {
 
-// A created font, brush, pen or bitmap; deleted when the owner goes.
-class OwnedObject {
-public:
-    OwnedObject() = default;
-    explicit OwnedObject(HGDIOBJ object) : object_(object) {}
-    ~OwnedObject() { reset(); }
-    OwnedObject(const OwnedObject&) = delete;
-    OwnedObject& operator=(const OwnedObject&) = delete;
-
-    HGDIOBJ get() const { return object_; }
-    void reset(HGDIOBJ object = nullptr);
-
-private:
-    HGDIOBJ object_ = nullptr;
-};
-
-// A memory device context from CreateCompatibleDC; deleted when the owner goes.
-class MemoryDC {
-public:
-    MemoryDC() = default;
-    explicit MemoryDC(HDC model) : dc_(CreateCompatibleDC(model)) {}
-    ~MemoryDC() { reset(); }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-
-    HDC get() const { return dc_; }
-    void reset(HDC dc = nullptr);
-
-private:
-    HDC dc_ = nullptr;
-};
-
-// A window's client context (GetDC) or whole-window context (GetWindowDC), released
-// with ReleaseDC when the owner goes.
-class WindowDC {
-public:
-    enum class Area { client, whole };
-    WindowDC(HWND window, Area area);
-    ~WindowDC();
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-
-    HDC get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
-// One SelectObject whose previous object is put back by restore() or by the owner's end.
-class Selection {
-public:
-    Selection() = default;
-    ~Selection() { restore(); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-    void select(HDC dc, HGDIOBJ object);
-    // Puts the previous object back, only if one was saved.
-    void restore();
-
-private:
-    HDC dc_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-};
-
-}  // namespace gdi
 
 class GdiBackend : public RenderBackend {
 public:
@@ -105,6 +43,7 @@ public:
     void copyBackgroundToDrawing() override;
     void setTextColor(ColorValue color) override;
     void drawCell(uint8_t character, const PixelRect& cell) override;
+    bool paintsWholeCells() const override;
     void present() override;
     void restoreBackground(const PixelRect& rect) override;
     void presentRects(std::span<const PixelRect> rects) override;
@@ -114,13 +53,38 @@ public:
     // The arguments of every candidate font, for a size in pixels.
     static HFONT createCellFont(int32_t height);
 
+    // Off, every cell is drawn by DrawTextA (tests compare the two ways).
+    void setCellCacheEnabled(bool enabled) { cellCacheEnabled_ = enabled; }
+    // The drawing buffer's pixels, 0x00RRGGBB by rows of the surface's width; null
+    // before a start.
+    const uint32_t* drawingPixels() const { return drawingBits_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
 private:
     // The part of rect inside the surface; false when nothing is left.
     bool clip(const PixelRect& rect, RECT& clipped) const;
+    // Has GDI finish what it was asked to draw, before the pixels are touched directly.
+    void finishGdiDrawing();
+    // Copies the cell's look from the cache; false when the cache does not apply.
+    bool copyCachedCell(uint8_t character, const PixelRect& cell);
 
     HWND window_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    uint32_t* drawingBits_ = nullptr;
+    uint32_t* backgroundBits_ = nullptr;
+    // No colour value has bits 24-31 set: the first GDI-drawn cell always sets its colour.
+    static constexpr ColorValue kNoTextColor = 0xFFFFFFFFu;
+    ColorValue textColor_ = 0;
+    ColorValue dcTextColor_ = kNoTextColor;  // the drawing context's own
+    std::optional<gdi::WindowDC> windowDC_;
+    bool gdiPending_ = false;       // GDI drew since the last GdiFlush
+    bool plainBackground_ = false;  // the background is BackgroundColor throughout
+    uint32_t backgroundPixel_ = 0;  // that colour in the buffers' pixel format
+    bool cellCacheEnabled_ = true;
+    GdiCellCache cellCache_;
+    RectGrouper grouper_;
 
     gdi::OwnedObject font_;
     gdi::OwnedObject brush_;

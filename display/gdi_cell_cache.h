@@ -1,0 +1,67 @@
+// What one character looks like in one colour in a cell over the plain background: drawn
+// once by DrawTextA into a small buffer of its own, then copied wherever that look comes
+// back. A frame changes a few hundred cells, and under Wine each DrawTextA costs more
+// than the copy of its cell many times over.
+//
+// DrawTextA clips each glyph to its cell and centres it by the same arithmetic wherever
+// the cell lies, so a copy equals a fresh draw over the same background. The one
+// exception is a cell on the surface's left or top edge, where a glyph wider than its
+// cell starts at a negative position and may round the other way; edge cells are drawn
+// and kept apart.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/gdi_objects.h"
+#include "display/palette.h"
+
+namespace bw {
+
+// One character centred in its cell and clipped to it, with DrawTextA.
+void drawCellText(HDC dc, uint8_t character, RECT cell);
+
+class GdiCellCache {
+public:
+    GdiCellCache() = default;
+    ~GdiCellCache() { release(); }
+    GdiCellCache(const GdiCellCache&) = delete;
+    GdiCellCache& operator=(const GdiCellCache&) = delete;
+
+    // Starts over for cells of this size in this font, over a background painted with
+    // this brush. False when the scratch buffer cannot be made; look() is then unusable.
+    bool prepare(HDC model, HGDIOBJ font, HGDIOBJ backgroundBrush, int32_t cellWidth, int32_t cellHeight);
+    bool ready() const { return bits_ != nullptr; }
+    int32_t cellWidth() const { return cellWidth_; }
+    int32_t cellHeight() const { return cellHeight_; }
+
+    // The cell's pixels, cellWidth() per row, rows top-down; drawn on first use. Valid
+    // until the next call.
+    const uint32_t* look(uint8_t character, ColorValue color, bool leftEdge, bool topEdge);
+
+    // Frees the scratch buffer and every look; the font and brush are left to their owner.
+    void release();
+
+private:
+    HGDIOBJ brush_ = nullptr;
+    int32_t cellWidth_ = 0;
+    int32_t cellHeight_ = 0;
+    int32_t stride_ = 0;
+    uint32_t* bits_ = nullptr;
+    gdi::OwnedObject bitmap_;
+    gdi::MemoryDC dc_;
+    gdi::Selection bitmapSelection_;
+    gdi::Selection fontSelection_;
+
+    // The colours seen so far; a look's place is found by colour slot, character and edge.
+    std::vector<ColorValue> colors_;
+    size_t lastSlot_ = 0;
+    std::vector<int64_t> offsets_;  // start in pixels_, or -1 before the look is drawn
+    std::vector<uint32_t> pixels_;
+
+    size_t slotOf(ColorValue color);
+};
+
+}  // namespace bw

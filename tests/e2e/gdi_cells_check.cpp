@@ -1,0 +1,156 @@
+// Checks, under the real GDI, that the GDI backend's fast paths draw the very pixels of
+// a plain redraw: looks copied from its cell cache, backgrounds restored under emptied
+// cells only, and groups of rectangles sent to the window. Two renderers paint the same
+// random frames into one window: one as the saver does, the other with the cache off and
+// a full redraw every frame, every cell by DrawTextA. After each frame their drawing
+// buffers must be equal, pixel for pixel.
+// Usage: gdi_cells_check [frames [width height]]   (default 400 frames, 640 x 400)
+// Prints one line per size checked and "ALL EQUAL" at the end; exit status 1 on a
+// difference, with where it is.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "display/gdi_backend.h"
+#include "display/text_renderer.h"
+
+namespace {
+
+using namespace bw;
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND makeWindow(int width, int height) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"gdi_cells_check";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"gdi_cells_check", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                           nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Random frames with the aquarium's habits: most cells stay, some change look, blocks of
+// cells clear or fill, and wide characters sit on the left and top edges too.
+class Frames {
+public:
+    explicit Frames(uint32_t seed) : random_(seed) {}
+
+    void next(CellGrid& grid, std::vector<uint8_t>& chars, std::vector<int32_t>& colors) {
+        if (chars.size() != grid.chars.size()) {
+            chars.assign(grid.chars.size(), 0);
+            colors.assign(grid.chars.size(), 0);
+        }
+        const int changes = pick(0, 60);
+        for (int n = 0; n < changes; ++n) {
+            const size_t i = static_cast<size_t>(pick(0, static_cast<int>(chars.size()) - 1));
+            chars[i] = randomChar();
+            colors[i] = pick(0, 15);
+        }
+        if (pick(0, 9) == 0) {  // a block cleared or filled, as a visitor comes or goes
+            const int top = pick(0, grid.rows - 1);
+            const int left = pick(0, grid.columns - 1);
+            const bool fill = pick(0, 1) == 1;
+            for (int row = top; row < std::min(grid.rows, top + 4); ++row) {
+                for (int column = left; column < std::min(grid.columns, left + 12); ++column) {
+                    const size_t i = static_cast<size_t>(row * grid.columns + column);
+                    chars[i] = fill ? randomChar() : 0;
+                    colors[i] = pick(0, 15);
+                }
+            }
+        }
+        std::copy(chars.begin(), chars.end(), grid.chars.begin());
+        std::copy(colors.begin(), colors.end(), grid.colors.begin());
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    uint8_t randomChar() {
+        if (pick(0, 5) == 0) return 0;
+        // Every printable character, the wide ones ("W", "M", "@", "%") among them.
+        return static_cast<uint8_t>(pick(33, 126));
+    }
+    std::mt19937 random_;
+};
+
+int check(int frames, int width, int height) {
+    const HWND window = makeWindow(width, height);
+    if (!window) {
+        std::printf("cannot create a %dx%d window\n", width, height);
+        return 1;
+    }
+    GdiBackend fast;
+    GdiBackend plain;
+    plain.setCellCacheEnabled(false);
+    fast.setWindow(window);
+    plain.setWindow(window);
+    CellGrid fastGrid;
+    CellGrid plainGrid;
+    TextRenderer fastRenderer(fast, fastGrid);
+    TextRenderer plainRenderer(plain, plainGrid);
+    fastRenderer.startRenderer(false);
+    plainRenderer.startRenderer(false);
+    if (fastRenderer.columns() != plainRenderer.columns() || fastRenderer.rows() != plainRenderer.rows() ||
+        fastRenderer.columns() == 0) {
+        std::printf("%dx%d: grids differ or are empty\n", width, height);
+        return 1;
+    }
+
+    Frames maker(static_cast<uint32_t>(width * 7919 + height));
+    std::vector<uint8_t> chars;
+    std::vector<int32_t> colors;
+    for (int frame = 0; frame < frames; ++frame) {
+        maker.next(fastGrid, chars, colors);
+        std::copy(chars.begin(), chars.end(), plainGrid.chars.begin());
+        std::copy(colors.begin(), colors.end(), plainGrid.colors.begin());
+        plainRenderer.invalidate();
+        fastRenderer.drawGridAndPresent();
+        plainRenderer.drawGridAndPresent();
+        fastRenderer.restoreBackgroundAndClear();
+        plainRenderer.restoreBackgroundAndClear();
+        GdiFlush();
+
+        const uint32_t* a = fast.drawingPixels();
+        const uint32_t* b = plain.drawingPixels();
+        if (!a || !b) {
+            std::printf("%dx%d: no drawing buffer\n", width, height);
+            return 1;
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                if (a[i] != b[i]) {
+                    std::printf("%dx%d frame %d: pixel %d,%d is %06x, a plain redraw gives %06x\n", width, height,
+                                frame, x, y, static_cast<unsigned>(a[i]), static_cast<unsigned>(b[i]));
+                    return 1;
+                }
+            }
+        }
+    }
+    std::printf("%dx%d: %d frames equal (%d x %d cells of %d x %d px)\n", width, height, frames,
+                fastRenderer.columns(), fastRenderer.rows(), fastRenderer.cellWidth(), fastRenderer.cellHeight());
+    fastRenderer.stopRenderer();
+    plainRenderer.stopRenderer();
+    DestroyWindow(window);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 400;
+    if (argc > 3) return check(frames, std::atoi(argv[2]), std::atoi(argv[3]));
+    // Two sizes, so the fitted font and the cells' size differ.
+    for (const auto& [width, height] : {std::pair{640, 400}, std::pair{400, 200}}) {
+        if (check(frames, width, height) != 0) return 1;
+    }
+    std::printf("ALL EQUAL\n");
+    return 0;
+}
