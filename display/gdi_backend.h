@@ -4,7 +4,7 @@
 // whole surface at a start). DrawTextA clips each glyph to its cell, so a cell redrawn
 // alone comes out as it would in a whole redraw; over the plain background a look drawn
 // once is copied after that (see GdiCellCache), and the background goes back under
-// changed cells by a copy of its pixels.
+// changed cells left empty by a copy of its pixels.
 // Every GDI object is held by an owner that releases it, so no start can leak one.
 #pragma once
 
@@ -20,8 +20,6 @@
 #include "display/render_backend.h"
 
 namespace bw {
-
-
 
 class GdiBackend : public RenderBackend {
 public:
@@ -58,8 +56,6 @@ public:
     // The drawing buffer's pixels, 0x00RRGGBB by rows of the surface's width; null
     // before a start.
     const uint32_t* drawingPixels() const { return drawingBits_; }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
 
 private:
     // The part of rect inside the surface; false when nothing is left.
