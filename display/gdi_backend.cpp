@@ -1,7 +1,14 @@
 #include "display/gdi_backend.h"
 
+#include <algorithm>
+
+#include "display/pixel_rows.h"
+
 namespace bw {
 namespace {
+
+// The compose buffer's first size, in pixels each way (or the surface's, when smaller).
+constexpr int32_t kMinComposeSide = 256;
 
 // PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED, and not
 // PRF_CHECKVISIBLE: a parent that is hidden still paints its picture.
@@ -72,6 +79,8 @@ void GdiBackend::fillBackground(ColorValue) {
         finishGdiDrawing();
         backgroundPixel_ = backgroundBits_[0];
     }
+    picture_.release();
+    composing_ = plainBackground_ && cellCacheEnabled_ && drawingBits_ != nullptr;
 }
 
 bool GdiBackend::snapshotParent() {
@@ -97,6 +106,7 @@ bool GdiBackend::snapshotParent() {
                rect.top - parentRect.top, SRCCOPY);
         gdiPending_ = true;
         plainBackground_ = false;
+        composing_ = false;
     }
     // Unwound in reverse: the bitmap leaves the context before it is deleted, and the
     // memory context goes before the parent's context is released.
@@ -107,12 +117,21 @@ bool GdiBackend::snapshotParent() {
 }
 
 void GdiBackend::copyBackgroundToDrawing() {
+    if (composing_) {
+        picture_.clear();
+        return;
+    }
     BitBlt(drawing_.get(), 0, 0, width_, height_, background_.get(), 0, 0, SRCCOPY);
     gdiPending_ = true;
 }
 
-// Kept until a cell is drawn by GDI: a cell copied from the cache needs only the value.
+// Kept until a cell is drawn by GDI: a cell taken from the cache needs only the value.
 void GdiBackend::setTextColor(ColorValue color) { textColor_ = color; }
+
+void GdiBackend::setCellCacheEnabled(bool enabled) {
+    if (!enabled) leaveComposing();
+    cellCacheEnabled_ = enabled;
+}
 
 void GdiBackend::finishGdiDrawing() {
     if (!gdiPending_) return;
@@ -120,20 +139,61 @@ void GdiBackend::finishGdiDrawing() {
     gdiPending_ = false;
 }
 
-bool GdiBackend::copyCachedCell(uint8_t character, const PixelRect& cell) {
-    if (!cellCacheEnabled_ || !plainBackground_ || !drawingBits_) return false;
-    const int32_t width = cell.right - cell.left;
-    const int32_t height = cell.bottom - cell.top;
-    if (cell.left < 0 || cell.top < 0 || cell.right > width_ || cell.bottom > height_) return false;
-    if (!cellCache_.ready() || cellCache_.cellWidth() != width || cellCache_.cellHeight() != height) {
+bool GdiBackend::placeCell(uint8_t character, const PixelRect& cell) {
+    if (!picture_.ready()) {
+        const int32_t width = cell.right - cell.left;
+        const int32_t height = cell.bottom - cell.top;
         if (!cellCache_.prepare(drawing_.get(), font_.get(), brush_.get(), width, height)) return false;
+        if (!picture_.reset(width_, height_, width, height, backgroundPixel_)) return false;
     }
-    const uint32_t* look = cellCache_.look(character, textColor_, cell.left == 0, cell.top == 0);
+    const size_t look = cellCache_.lookAt(character, textColor_, cell.left == 0, cell.top == 0);
+    return picture_.place(cell, look);
+}
+
+void GdiBackend::composeRect(const RECT& rect, uint32_t* out, size_t stride) const {
+    if (picture_.ready()) {
+        picture_.compose(PixelRect{rect.left, rect.top, rect.right, rect.bottom}, cellCache_.store(), out, stride);
+        return;
+    }
+    // No cell placed since the start: all background.
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        fillPixelRow(out + static_cast<size_t>(y - rect.top) * stride, backgroundPixel_, rect.right - rect.left);
+    }
+}
+
+void GdiBackend::composeDrawing() {
     finishGdiDrawing();
-    for (int32_t row = 0; row < height; ++row) {
-        gdi::copyPixels(drawingBits_ + static_cast<size_t>(cell.top + row) * static_cast<size_t>(width_) + cell.left,
-                        look + static_cast<size_t>(row) * static_cast<size_t>(width), width);
+    composeRect(RECT{0, 0, width_, height_}, drawingBits_, static_cast<size_t>(width_));
+}
+
+void GdiBackend::leaveComposing() {
+    if (!composing_) return;
+    composing_ = false;
+    composeDrawing();
+    picture_.release();
+}
+
+bool GdiBackend::composeBox(const RECT& box) {
+    const int32_t width = box.right - box.left;
+    const int32_t height = box.bottom - box.top;
+    // Windows may still hold a blit from this buffer in its queue of GDI calls.
+    GdiFlush();
+    if (width > composeWidth_ || height > composeHeight_) {
+        composeSelection_.restore();
+        composeBitmap_.reset();
+        composeBits_ = nullptr;
+        // Doubled at least: each new buffer costs more than a frame.
+        composeWidth_ = std::min(width_, std::max({width, 2 * composeWidth_, kMinComposeSide}));
+        composeHeight_ = std::min(height_, std::max({height, 2 * composeHeight_, kMinComposeSide}));
+        if (!compose_.get()) compose_.reset(CreateCompatibleDC(windowDC_->get()));
+        composeBitmap_.reset(gdi::createPixelBitmap(windowDC_->get(), composeWidth_, composeHeight_, &composeBits_));
+        if (!compose_.get() || !composeBits_) {
+            composeWidth_ = composeHeight_ = 0;
+            return false;
+        }
+        composeSelection_.select(compose_.get(), composeBitmap_.get());
     }
+    composeRect(box, composeBits_, static_cast<size_t>(composeWidth_));
     return true;
 }
 
@@ -142,7 +202,10 @@ bool GdiBackend::paintsWholeCells() const {
 }
 
 void GdiBackend::drawCell(uint8_t character, const PixelRect& cell) {
-    if (copyCachedCell(character, cell)) return;
+    if (composing_) {
+        if (placeCell(character, cell)) return;
+        leaveComposing();
+    }
     // The renderer left this cell's background to the backend.
     if (paintsWholeCells()) restoreBackground(cell);
     if (dcTextColor_ != textColor_) {
@@ -155,6 +218,7 @@ void GdiBackend::drawCell(uint8_t character, const PixelRect& cell) {
 
 void GdiBackend::present() {
     if (!windowDC_) return;
+    if (composing_) composeDrawing();
     BitBlt(windowDC_->get(), 0, 0, width_, height_, drawing_.get(), 0, 0, SRCCOPY);
 }
 
@@ -167,6 +231,10 @@ bool GdiBackend::clip(const PixelRect& rect, RECT& clipped) const {
 }
 
 void GdiBackend::restoreBackground(const PixelRect& rect) {
+    if (composing_) {
+        picture_.erase(rect);
+        return;
+    }
     RECT r{};
     if (!clip(rect, r)) return;
     if (!drawingBits_ || !backgroundBits_) {
@@ -180,9 +248,9 @@ void GdiBackend::restoreBackground(const PixelRect& rect) {
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left);
         // A plain background is one value: writing it spares reading a second buffer.
         if (plainBackground_) {
-            gdi::fillPixels(drawingBits_ + at, backgroundPixel_, r.right - r.left);
+            fillPixelRow(drawingBits_ + at, backgroundPixel_, r.right - r.left);
         } else {
-            gdi::copyPixels(drawingBits_ + at, backgroundBits_ + at, r.right - r.left);
+            copyPixelRow(drawingBits_ + at, backgroundBits_ + at, r.right - r.left);
         }
     }
 }
@@ -191,9 +259,9 @@ void GdiBackend::restoreBackground(const PixelRect& rect) {
 // server all pixels within it: the changes of a frame, spread from the waves to the
 // seaweed, would cost nearly a whole screen again. So the rectangles go in groups whose
 // box is not much larger than what they cover, each box in one BitBlt (outside the
-// changed cells the window already shows the drawing buffer's pixels), and asking for a
-// key's state between groups makes Wine send what is pending. On Windows that is a cheap
-// query that changes nothing.
+// changed cells the window already shows the same pixels), composed from the cells first
+// when the picture is kept as cells, and asking for a key's state between groups makes
+// Wine send what is pending. On Windows that is a cheap query that changes nothing.
 void GdiBackend::presentRects(std::span<const PixelRect> rects) {
     if (rects.empty() || !windowDC_) return;
     const HDC window = windowDC_->get();
@@ -203,11 +271,23 @@ void GdiBackend::presentRects(std::span<const PixelRect> rects) {
         if (!clip(box, r)) continue;
         if (!first) GetAsyncKeyState(VK_SHIFT);
         first = false;
-        BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, drawing_.get(), r.left, r.top, SRCCOPY);
+        if (composing_ && !composeBox(r)) leaveComposing();
+        if (composing_) {
+            BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, compose_.get(), 0, 0, SRCCOPY);
+        } else {
+            BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, drawing_.get(), r.left, r.top, SRCCOPY);
+        }
     }
 }
 
 void GdiBackend::releaseAll() {
+    composing_ = false;
+    picture_.release();
+    composeSelection_.restore();
+    composeBitmap_.reset();
+    compose_.reset();
+    composeBits_ = nullptr;
+    composeWidth_ = composeHeight_ = 0;
     cellCache_.release();
     // Selections first, so that no owned object is still selected when it is deleted.
     drawingFont_.restore();

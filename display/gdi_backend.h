@@ -2,9 +2,14 @@
 // buffers of the window's size whose pixels the backend also reaches itself, DrawTextA
 // for each cell's look, and BitBlt of groups of changed rectangles to the window (of the
 // whole surface at a start). DrawTextA clips each glyph to its cell, so a cell redrawn
-// alone comes out as it would in a whole redraw; over the plain background a look drawn
-// once is copied after that (see GdiCellCache), and the background goes back under
-// changed cells left empty by a copy of its pixels.
+// alone comes out as it would in a whole redraw.
+//
+// Over the plain background each look is drawn once (see GdiCellCache) and the picture is
+// kept as cells (see CellPicture): a frame only notes which look each changed cell shows,
+// and each group of changed rectangles is composed from the looks in a small buffer and
+// sent from there. The drawing buffer is filled from the cells for a whole-surface present.
+// Over a snapshot of the parent, or with the cache off, cells are drawn into the drawing
+// buffer by DrawTextA and the background goes back under changed cells by a copy.
 // Every GDI object is held by an owner that releases it, so no start can leak one.
 #pragma once
 
@@ -14,6 +19,7 @@
 #include <optional>
 #include <span>
 
+#include "display/cell_picture.h"
 #include "display/gdi_cell_cache.h"
 #include "display/gdi_objects.h"
 #include "display/rect_groups.h"
@@ -51,19 +57,26 @@ public:
     // The arguments of every candidate font, for a size in pixels.
     static HFONT createCellFont(int32_t height);
 
-    // Off, every cell is drawn by DrawTextA (tests compare the two ways).
-    void setCellCacheEnabled(bool enabled) { cellCacheEnabled_ = enabled; }
-    // The drawing buffer's pixels, 0x00RRGGBB by rows of the surface's width; null
-    // before a start.
-    const uint32_t* drawingPixels() const { return drawingBits_; }
+    // Off, every cell is drawn by DrawTextA (tests compare the two ways). Turned on, it
+    // takes effect from the next start.
+    void setCellCacheEnabled(bool enabled);
 
 private:
     // The part of rect inside the surface; false when nothing is left.
     bool clip(const PixelRect& rect, RECT& clipped) const;
     // Has GDI finish what it was asked to draw, before the pixels are touched directly.
     void finishGdiDrawing();
-    // Copies the cell's look from the cache; false when the cache does not apply.
-    bool copyCachedCell(uint8_t character, const PixelRect& cell);
+    // Notes the cell's look in the picture; false when the cell cannot be kept there.
+    bool placeCell(uint8_t character, const PixelRect& cell);
+    // Writes the picture's pixels inside rect to out, rows stride pixels apart.
+    void composeRect(const RECT& rect, uint32_t* out, size_t stride) const;
+    // Fills the drawing buffer from the picture.
+    void composeDrawing();
+    // From here on, cells are drawn into the drawing buffer, which gets the picture first.
+    void leaveComposing();
+    // Composes the part of the picture inside box into the compose buffer, at its top
+    // left corner; false when the buffer cannot be made.
+    bool composeBox(const RECT& box);
 
     HWND window_ = nullptr;
     int32_t width_ = 0;
@@ -80,6 +93,11 @@ private:
     uint32_t backgroundPixel_ = 0;  // that colour in the buffers' pixel format
     bool cellCacheEnabled_ = true;
     GdiCellCache cellCache_;
+    bool composing_ = false;  // the picture is kept as cells, not in the drawing buffer
+    CellPicture picture_;
+    int32_t composeWidth_ = 0;
+    int32_t composeHeight_ = 0;
+    uint32_t* composeBits_ = nullptr;
     RectGrouper grouper_;
 
     gdi::OwnedObject font_;
@@ -87,8 +105,10 @@ private:
     gdi::OwnedObject pen_;
     gdi::OwnedObject drawingBitmap_;
     gdi::OwnedObject backgroundBitmap_;
+    gdi::OwnedObject composeBitmap_;
     gdi::MemoryDC drawing_;
     gdi::MemoryDC background_;
+    gdi::MemoryDC compose_;
 
     gdi::Selection drawingFont_;
     gdi::Selection drawingBrush_;
@@ -97,6 +117,7 @@ private:
     gdi::Selection backgroundPen_;
     gdi::Selection drawingBitmapSelection_;
     gdi::Selection backgroundBitmapSelection_;
+    gdi::Selection composeSelection_;
 };
 
 }  // namespace bw

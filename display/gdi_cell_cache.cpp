@@ -1,5 +1,7 @@
 #include "display/gdi_cell_cache.h"
 
+#include "display/pixel_rows.h"
+
 namespace bw {
 namespace {
 
@@ -58,9 +60,9 @@ size_t GdiCellCache::slotOf(ColorValue color) {
     return lastSlot_ = colors_.size() - 1;
 }
 
-const uint32_t* GdiCellCache::look(uint8_t character, ColorValue color, bool leftEdge, bool topEdge) {
+size_t GdiCellCache::lookAt(uint8_t character, ColorValue color, bool leftEdge, bool topEdge) {
     const size_t index = lookIndex(slotOf(color), character, leftEdge, topEdge);
-    if (offsets_[index] >= 0) return pixels_.data() + offsets_[index];
+    if (offsets_[index] >= 0) return static_cast<size_t>(offsets_[index]);
 
     const int32_t left = leftEdge ? 0 : kInnerOffset * cellWidth_;
     const int32_t top = topEdge ? 0 : kInnerOffset * cellHeight_;
@@ -73,11 +75,11 @@ const uint32_t* GdiCellCache::look(uint8_t character, ColorValue color, bool lef
     const size_t offset = pixels_.size();
     pixels_.resize(offset + static_cast<size_t>(cellWidth_) * static_cast<size_t>(cellHeight_));
     for (int32_t row = 0; row < cellHeight_; ++row) {
-        gdi::copyPixels(pixels_.data() + offset + static_cast<size_t>(row) * static_cast<size_t>(cellWidth_),
-                        bits_ + static_cast<size_t>(top + row) * static_cast<size_t>(stride_) + left, cellWidth_);
+        copyPixelRow(pixels_.data() + offset + static_cast<size_t>(row) * static_cast<size_t>(cellWidth_),
+                     bits_ + static_cast<size_t>(top + row) * static_cast<size_t>(stride_) + left, cellWidth_);
     }
     offsets_[index] = static_cast<int64_t>(offset);
-    return pixels_.data() + offset;
+    return offset;
 }
 
 void GdiCellCache::release() {

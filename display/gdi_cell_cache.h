@@ -37,9 +37,11 @@ public:
     int32_t cellWidth() const { return cellWidth_; }
     int32_t cellHeight() const { return cellHeight_; }
 
-    // The cell's pixels, cellWidth() per row, rows top-down; drawn on first use. Valid
-    // until the next call.
-    const uint32_t* look(uint8_t character, ColorValue color, bool leftEdge, bool topEdge);
+    // Where the look starts in store(): cellWidth() x cellHeight() pixels, rows top-down.
+    // Drawn on first use; a place stays valid until the next prepare or release.
+    size_t lookAt(uint8_t character, ColorValue color, bool leftEdge, bool topEdge);
+    // Every look drawn so far; the pointer is valid until the next lookAt.
+    const uint32_t* store() const { return pixels_.data(); }
 
     // Frees the scratch buffer and every look; the font and brush are left to their owner.
     void release();

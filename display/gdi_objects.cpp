@@ -46,22 +46,6 @@ HBITMAP createPixelBitmap(HDC model, int32_t width, int32_t height, uint32_t** b
     return bitmap;
 }
 
-// Kept out of line and out of the compiler's reach: it would turn the loop back into a
-// call of memcpy.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
-#endif
-void copyPixels(uint32_t* to, const uint32_t* from, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) to[i] = from[i];
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
-#endif
-void fillPixels(uint32_t* to, uint32_t value, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) to[i] = value;
-}
-
 }  // namespace gdi
 
 }  // namespace bw

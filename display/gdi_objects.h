@@ -81,11 +81,6 @@ private:
 // with *bits null too.
 HBITMAP createPixelBitmap(HDC model, int32_t width, int32_t height, uint32_t** bits);
 
-// Copies a short row of pixels. A frame copies thousands of cell rows, and under Wine the
-// C runtime's memcpy costs more per call than such a copy itself.
-void copyPixels(uint32_t* to, const uint32_t* from, int32_t count);
-void fillPixels(uint32_t* to, uint32_t value, int32_t count);
-
 }  // namespace gdi
 
 }  // namespace bw

@@ -1,9 +1,9 @@
-// Checks, under the real GDI, that the GDI backend's fast paths draw the very pixels of
-// a plain redraw: looks copied from its cell cache, backgrounds restored under emptied
-// cells only, and groups of rectangles sent to the window. Two renderers paint the same
-// random frames into one window: one as the saver does, the other with the cache off and
-// a full redraw every frame, every cell by DrawTextA. After each frame their drawing
-// buffers must be equal, pixel for pixel.
+// Checks, under the real GDI, that the GDI backend's fast paths put the very pixels of a
+// plain redraw on the window: looks drawn once by the cell cache, the picture kept as
+// cells, and groups of changed rectangles composed and sent to the window. Two renderers
+// paint the same random frames, each into a window of its own: one as the saver does, the
+// other with the cache off and a full redraw every frame, every cell by DrawTextA. After
+// each frame the two windows must show the same pixels.
 // Usage: gdi_cells_check [frames [width height]]   (default 400 frames, 640 x 400)
 // Prints one line per size checked and "ALL EQUAL" at the end; exit status 1 on a
 // difference, with where it is.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/gdi_backend.h"
+#include "display/gdi_objects.h"
 #include "display/text_renderer.h"
 
 namespace {
@@ -27,14 +28,30 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND makeWindow(int width, int height) {
+HWND makeWindow(int top, int width, int height) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = windowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"gdi_cells_check";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"gdi_cells_check", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+    return CreateWindowExW(0, wc.lpszClassName, L"gdi_cells_check", WS_POPUP | WS_VISIBLE, 0, top, width, height,
                            nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// What the window shows, 0x00RRGGBB by rows; empty when it cannot be read.
+std::vector<uint32_t> windowPixels(HWND window, int width, int height) {
+    const gdi::WindowDC windowDC(window, gdi::WindowDC::Area::client);
+    gdi::MemoryDC copy(windowDC.get());
+    uint32_t* bits = nullptr;
+    gdi::OwnedObject bitmap(gdi::createPixelBitmap(windowDC.get(), width, height, &bits));
+    if (!copy.get() || !bits) return {};
+    gdi::Selection selected;
+    selected.select(copy.get(), bitmap.get());
+    BitBlt(copy.get(), 0, 0, width, height, windowDC.get(), 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height));
+    selected.restore();
+    return pixels;
 }
 
 // Random frames with the aquarium's habits: most cells stay, some change look, blocks of
@@ -81,16 +98,17 @@ private:
 };
 
 int check(int frames, int width, int height) {
-    const HWND window = makeWindow(width, height);
-    if (!window) {
-        std::printf("cannot create a %dx%d window\n", width, height);
+    const HWND fastWindow = makeWindow(0, width, height);
+    const HWND plainWindow = makeWindow(height + 16, width, height);
+    if (!fastWindow || !plainWindow) {
+        std::printf("cannot create two %dx%d windows\n", width, height);
         return 1;
     }
     GdiBackend fast;
     GdiBackend plain;
     plain.setCellCacheEnabled(false);
-    fast.setWindow(window);
-    plain.setWindow(window);
+    fast.setWindow(fastWindow);
+    plain.setWindow(plainWindow);
     CellGrid fastGrid;
     CellGrid plainGrid;
     TextRenderer fastRenderer(fast, fastGrid);
@@ -117,10 +135,10 @@ int check(int frames, int width, int height) {
         plainRenderer.restoreBackgroundAndClear();
         GdiFlush();
 
-        const uint32_t* a = fast.drawingPixels();
-        const uint32_t* b = plain.drawingPixels();
-        if (!a || !b) {
-            std::printf("%dx%d: no drawing buffer\n", width, height);
+        const std::vector<uint32_t> a = windowPixels(fastWindow, width, height);
+        const std::vector<uint32_t> b = windowPixels(plainWindow, width, height);
+        if (a.empty() || b.empty()) {
+            std::printf("%dx%d: cannot read the windows\n", width, height);
             return 1;
         }
         for (int y = 0; y < height; ++y) {
@@ -138,7 +156,8 @@ int check(int frames, int width, int height) {
                 fastRenderer.columns(), fastRenderer.rows(), fastRenderer.cellWidth(), fastRenderer.cellHeight());
     fastRenderer.stopRenderer();
     plainRenderer.stopRenderer();
-    DestroyWindow(window);
+    DestroyWindow(fastWindow);
+    DestroyWindow(plainWindow);
     return 0;
 }
 

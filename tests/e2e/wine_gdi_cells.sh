@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The GDI backend's fast paths under Wine's real GDI: gdi_cells_check.exe (built beside
-# the saver) draws random frames twice into one window, as the saver does and as a plain
-# DrawTextA redraw of every cell, and compares the two pictures pixel for pixel.
+# the saver) draws random frames into two windows, as the saver does and as a plain
+# DrawTextA redraw of every cell, and compares what the two windows show pixel for pixel.
 # Usage: tests/e2e/wine_gdi_cells.sh path/to/brinewhistle.scr [path/to/gdi_cells_check.exe]
 . "$(dirname "$0")/wine_lib.sh"
 e2e_setup "${1:-}"
