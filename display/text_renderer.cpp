@@ -1,6 +1,7 @@
 #include "display/text_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "display/palette.h"
@@ -151,6 +152,30 @@ bool TextRenderer::cellChanged(int32_t column, int32_t row, bool sameGridShape) 
     return !(lookAt(column, row) == shown_[shown]);
 }
 
+// Most of a frame is unchanged: its bytes are compared eight cells at a time.
+int32_t TextRenderer::skipUnchanged(int32_t column, int32_t row, bool sameGridShape) const {
+    if (!sameGridShape || row >= walkRows_) return column;
+    const int32_t end = walkColumns_;
+    const size_t start = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns);
+    const uint8_t* chars = grid_.chars.data() + start;
+    const uint8_t* drawnChars = drawn_.chars.data() + start;
+    const int32_t* colors = grid_.colors.data() + start;
+    const int32_t* drawnColors = drawn_.colors.data() + start;
+    constexpr int32_t kStep = 8;
+    while (column + kStep <= end) {
+        uint64_t now = 0;
+        uint64_t before = 0;
+        std::memcpy(&now, chars + column, sizeof now);
+        std::memcpy(&before, drawnChars + column, sizeof before);
+        int32_t colorBits = 0;
+        for (int32_t i = column; i < column + kStep; ++i) colorBits |= colors[i] ^ drawnColors[i];
+        if (now != before || colorBits != 0) break;
+        column += kStep;
+    }
+    while (column < end && chars[column] == drawnChars[column] && colors[column] == drawnColors[column]) ++column;
+    return column;
+}
+
 void TextRenderer::drawFull() {
     if (!drawingIsBackground_) backend_.copyBackgroundToDrawing();
     ColorValue lastColor = kNoColor;
@@ -187,6 +212,8 @@ void TextRenderer::findChangedRuns() {
         size_t above = 0;
         int32_t column = 0;
         while (column < columns_) {
+            column = skipUnchanged(column, row, sameGridShape);
+            if (column >= columns_) break;
             if (!cellChanged(column, row, sameGridShape)) {
                 ++column;
                 continue;

@@ -97,6 +97,9 @@ private:
     void drawChanges();
     void findChangedRuns();
     bool cellChanged(int32_t column, int32_t row, bool sameGridShape) const;
+    // The first column from this one whose bytes differ from the last frame drawn (or
+    // that lies outside the grid both frames share); the cells before it are unchanged.
+    int32_t skipUnchanged(int32_t column, int32_t row, bool sameGridShape) const;
     void restoreEmptiedCells();
     void rememberDrawnGrid();
     PixelRect cellRect(int32_t column, int32_t row) const;
