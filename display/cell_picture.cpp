@@ -70,14 +70,15 @@ void CellPicture::compose(const PixelRect& rect, const uint32_t* store, uint32_t
         const int32_t row = y / cellHeight_;
         const size_t lookRow = static_cast<size_t>(y - row * cellHeight_) * static_cast<size_t>(cellWidth_);
         const int64_t* looks = looks_.data() + static_cast<size_t>(row) * static_cast<size_t>(columns_);
+        // One division per row: a frame composes thousands of cell rows.
         int32_t x = rect.left;
+        int32_t column = x / cellWidth_;
+        int32_t within = x - column * cellWidth_;
         while (x < rect.right) {
             if (x >= gridRight) {
                 fillPixelRow(line + (x - rect.left), background_, rect.right - x);
                 break;
             }
-            const int32_t column = x / cellWidth_;
-            const int32_t within = x - column * cellWidth_;
             const int32_t count = std::min(cellWidth_ - within, rect.right - x);
             const int64_t look = looks[column];
             if (look == kBackground) {
@@ -87,6 +88,8 @@ void CellPicture::compose(const PixelRect& rect, const uint32_t* store, uint32_t
                              count);
             }
             x += count;
+            ++column;
+            within = 0;
         }
     }
 }
