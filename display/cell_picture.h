@@ -24,8 +24,6 @@ public:
     // Back to the state before reset.
     void release();
     bool ready() const { return columns_ > 0; }
-    int32_t cellWidth() const { return cellWidth_; }
-    int32_t cellHeight() const { return cellHeight_; }
 
     // Every cell shows the background.
     void clear();

@@ -31,9 +31,8 @@ public:
     GdiCellCache& operator=(const GdiCellCache&) = delete;
 
     // Starts over for cells of this size in this font, over a background painted with
-    // this brush. False when the scratch buffer cannot be made; look() is then unusable.
+    // this brush. False when the scratch buffer cannot be made; lookAt() is then unusable.
     bool prepare(HDC model, HGDIOBJ font, HGDIOBJ backgroundBrush, int32_t cellWidth, int32_t cellHeight);
-    bool ready() const { return bits_ != nullptr; }
     int32_t cellWidth() const { return cellWidth_; }
     int32_t cellHeight() const { return cellHeight_; }
 
