@@ -5,7 +5,9 @@
 # - time from launch to the saver's first frame on screen (the first screenshot showing
 #   the water lines);
 # - over RUN_SECONDS of steady running (from SETTLE_SECONDS after the first frame, with
-#   no screenshots taken meanwhile), the CPU seconds (utime + stime of /proc/PID/stat) of
+#   no screenshots taken meanwhile), the CPU seconds (time on a CPU of every thread, in
+#   nanoseconds from /proc/PID/task/*/schedstat; the clock ticks of /proc/PID/stat are
+#   too coarse for a tenth of a second) of
 #   the program's own process and of the X server; for the saver also of the prefix's
 #   wineserver and of Wine's other processes (explorer.exe and the services), shown apart;
 # - the ratios of the saver's figures to xmatrix's;
@@ -19,10 +21,10 @@ SETTLE_SECONDS=${SETTLE_SECONDS:-2}
 XMATRIX=${XMATRIX:-/usr/libexec/xscreensaver/xmatrix}
 [ -x /usr/bin/time ] || e2e_die "missing /usr/bin/time (apt-get install time)"
 [ -x "$XMATRIX" ] || e2e_die "missing $XMATRIX (apt-get install xscreensaver-data-extra)"
-HZ=$(getconf CLK_TCK)
 
-# CPU clock ticks a process has used so far (0 once it is gone).
-ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+HZ=$(getconf CLK_TCK)
+# Nanoseconds a process's threads have run so far (0 once it is gone).
+ns_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{total += $1} END {printf "%d\n", total}'; }
 # Wine's processes of this prefix other than the saver: the wineserver and the *.exe
 # helpers. Found by their environment, so another prefix's Wine is never counted.
 wine_pids() {  # COMM_FILTER: server | helpers
@@ -35,12 +37,17 @@ wine_pids() {  # COMM_FILTER: server | helpers
         tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
     done
 }
-sum_ticks() {  # PID...
-    local pid total=0
-    for pid in "$@"; do total=$((total + $(ticks_of "$pid"))); done
+# Wine's helpers come and go with their threads, so they are read from the process's own
+# clock ticks, which keep the time of threads that ended.
+sum_ns() {  # PID...
+    local pid total=0 ticks
+    for pid in "$@"; do
+        ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)
+        total=$((total + ticks * 1000000000 / HZ))
+    done
     echo "$total"
 }
-seconds() { awk -v t="$1" -v hz="$HZ" 'BEGIN {printf "%.2f", t / hz}'; }
+seconds() { awk -v t="$1" 'BEGIN {printf "%.3f", t / 1e9}'; }
 
 # One start that is not measured, so the server, the desktop process and the file cache
 # are warm as they would be on a desktop.
@@ -75,11 +82,11 @@ server_pids=$(wine_pids server)
 helper_pids=$(wine_pids helpers)
 # shellcheck disable=SC2086
 {
-    s0=$(ticks_of "$saver_pid"); x0=$(ticks_of "$E2E_XVFB_PID")
-    w0=$(sum_ticks $server_pids); h0=$(sum_ticks $helper_pids)
+    s0=$(ns_of "$saver_pid"); x0=$(ns_of "$E2E_XVFB_PID")
+    w0=$(sum_ns $server_pids); h0=$(sum_ns $helper_pids)
     sleep "$RUN_SECONDS"
-    s1=$(ticks_of "$saver_pid"); x1=$(ticks_of "$E2E_XVFB_PID")
-    w1=$(sum_ticks $server_pids); h1=$(sum_ticks $helper_pids)
+    s1=$(ns_of "$saver_pid"); x1=$(ns_of "$E2E_XVFB_PID")
+    w1=$(sum_ns $server_pids); h1=$(sum_ns $helper_pids)
 }
 win=$(e2e_saver_window) || e2e_die "the saver window went away"
 xdotool windowfocus "$win"
@@ -92,9 +99,9 @@ ended=$(date +%s.%N)
 peer_pid=$!
 sleep "$SETTLE_SECONDS"
 kill -0 "$peer_pid" 2>/dev/null || e2e_die "xmatrix did not run (see $E2E_TMP/xmatrix.out)"
-p0=$(ticks_of "$peer_pid"); px0=$(ticks_of "$E2E_XVFB_PID")
+p0=$(ns_of "$peer_pid"); px0=$(ns_of "$E2E_XVFB_PID")
 sleep "$RUN_SECONDS"
-p1=$(ticks_of "$peer_pid"); px1=$(ticks_of "$E2E_XVFB_PID")
+p1=$(ns_of "$peer_pid"); px1=$(ns_of "$E2E_XVFB_PID")
 kill "$peer_pid" 2>/dev/null
 wait "$peer_pid" 2>/dev/null
 
@@ -108,11 +115,11 @@ awk -v launched="$launched" -v frame="$first_frame" -v ended="$ended" -v run="$R
     printf "launch to first frame:  %.2f s (screenshot polling adds up to ~0.2 s)\n", frame - launched
     printf "CPU seconds over %d s of steady running at 1920x1080:\n", run
     printf "  %-34s %8s %8s\n", "", "program", "Xvfb"
-    printf "  %-34s %8.2f %8.2f\n", "brinewhistle.scr /s under Wine", saver, xvfb
-    printf "  %-34s %8.2f %8.2f\n", "xmatrix --root, 10 frames/s", peer, peerx
+    printf "  %-34s %8.3f %8.3f\n", "brinewhistle.scr /s under Wine", saver, xvfb
+    printf "  %-34s %8.3f %8.3f\n", "xmatrix --root, 10 frames/s", peer, peerx
     printf "  %-34s %8s %8s\n", "saver / xmatrix", \
         (peer > 0 ? sprintf("%.2f", saver / peer) : "-"), (peerx > 0 ? sprintf("%.2f", xvfb / peerx) : "-")
-    printf "  besides the saver: wineserver %.2f s, other Wine processes %.2f s\n", server, helpers
+    printf "  besides the saver: wineserver %.3f s, other Wine processes %.3f s\n", server, helpers
     printf "saver whole life:       %.2f s user + %.2f s system over %.1f s, peak resident %.1f MiB\n", \
         user, sys, ended - launched, peak / 1024
 }'
