@@ -5,10 +5,9 @@
 # - time from launch to the saver's first frame on screen (the first screenshot showing
 #   the water lines);
 # - over RUN_SECONDS of steady running (from SETTLE_SECONDS after the first frame, with
-#   no screenshots taken meanwhile), the CPU seconds (time on a CPU of every thread, in
-#   nanoseconds from /proc/PID/task/*/schedstat; the clock ticks of /proc/PID/stat are
-#   too coarse for a tenth of a second) of
-#   the program's own process and of the X server; for the saver also of the prefix's
+#   no screenshots taken meanwhile), the CPU seconds of the program's own process and of
+#   the X server (time on a CPU of every thread, in nanoseconds from schedstat: clock
+#   ticks are too coarse for a tenth of a second); for the saver also of the prefix's
 #   wineserver and of Wine's other processes (explorer.exe and the services), shown apart;
 # - the ratios of the saver's figures to xmatrix's;
 # - the saver's CPU and peak memory over its whole life, launch to exit (rusage).
