@@ -24,20 +24,26 @@ XMATRIX=${XMATRIX:-/usr/libexec/xscreensaver/xmatrix}
 HZ=$(getconf CLK_TCK)
 # Nanoseconds a process's threads have run so far (0 once it is gone).
 ns_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{total += $1} END {printf "%d\n", total}'; }
-# Wine's processes of this prefix other than the saver: the wineserver and the *.exe
-# helpers. Found by their environment, so another prefix's Wine is never counted.
+ns_of_all() {  # PID...
+    local pid
+    for pid in "$@"; do ns_of "$pid"; done | awk '{total += $1} END {printf "%d\n", total}'
+}
+# Wine's processes of this prefix other than the saver: the wineserver (its process is
+# named wineserver64 on a 64-bit install) and the *.exe helpers. Found by their
+# environment, so another prefix's Wine is never counted.
 wine_pids() {  # COMM_FILTER: server | helpers
     local dir pid comm
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
         [ "$pid" = "$E2E_SAVER_PID" ] && continue
         comm=$(cat "$dir/comm" 2>/dev/null) || continue
-        case $1:$comm in server:wineserver | helpers:*.exe) ;; *) continue ;; esac
+        case $1:$comm in server:wineserver* | helpers:*.exe) ;; *) continue ;; esac
         tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
     done
 }
 # Wine's helpers come and go with their threads, so they are read from the process's own
-# clock ticks, which keep the time of threads that ended.
+# clock ticks, which keep the time of threads that ended. The wineserver lives as long as
+# the prefix and is read from schedstat like the saver.
 sum_ns() {  # PID...
     local pid total=0 ticks
     for pid in "$@"; do
@@ -82,10 +88,10 @@ helper_pids=$(wine_pids helpers)
 # shellcheck disable=SC2086
 {
     s0=$(ns_of "$saver_pid"); x0=$(ns_of "$E2E_XVFB_PID")
-    w0=$(sum_ns $server_pids); h0=$(sum_ns $helper_pids)
+    w0=$(ns_of_all $server_pids); h0=$(sum_ns $helper_pids)
     sleep "$RUN_SECONDS"
     s1=$(ns_of "$saver_pid"); x1=$(ns_of "$E2E_XVFB_PID")
-    w1=$(sum_ns $server_pids); h1=$(sum_ns $helper_pids)
+    w1=$(ns_of_all $server_pids); h1=$(sum_ns $helper_pids)
 }
 win=$(e2e_saver_window) || e2e_die "the saver window went away"
 xdotool windowfocus "$win"
