@@ -28,6 +28,12 @@ bool cellGridFitsIn32Bits(int32_t columns, int32_t rows) {
     return bytes <= std::numeric_limits<uint32_t>::max();
 }
 
+int32_t startFontHeightForDpi(int32_t dpi) {
+    if (dpi <= 0) return TextRenderer::kStartFontHeight;
+    const int64_t scaled = (int64_t{TextRenderer::kStartFontHeight} * dpi + TextRenderer::kBaseDpi / 2) / TextRenderer::kBaseDpi;
+    return static_cast<int32_t>(std::clamp<int64_t>(scaled, TextRenderer::kMinFontHeight, TextRenderer::kMaxFontHeight));
+}
+
 TextRenderer::TextRenderer(RenderBackend& backend, CellGrid& grid) : backend_(backend), grid_(grid) {}
 
 TextRenderer::~TextRenderer() { stopRenderer(); }
@@ -65,7 +71,7 @@ bool TextRenderer::startRenderer(bool snapshotParent) {
 void TextRenderer::fitFont() {
     enum class Lock { none, shrink, grow };
     Lock lock = Lock::none;
-    int32_t height = kStartFontHeight;
+    int32_t height = std::clamp(startFontHeight_, kMinFontHeight, kMaxFontHeight);
     for (;;) {
         const TextExtent extent = backend_.makeFontAndMeasure(height);
         cellWidth_ = std::max(extent.width, 1);

@@ -21,6 +21,11 @@ namespace bw {
 // 32 bits, the size type of the platform's 32-bit build.
 bool cellGridFitsIn32Bits(int32_t columns, int32_t rows);
 
+// The first font height for a display of this many dots per inch: 16 at 96 DPI, scaled
+// and rounded to the nearest pixel, kept within the renderer's height range. A DPI of 0 or
+// less (unknown) gives 16.
+int32_t startFontHeightForDpi(int32_t dpi);
+
 class TextRenderer {
 public:
     // The backend must outlive the renderer. The grid is the process-wide one unless a
@@ -60,6 +65,10 @@ public:
     int32_t surfaceWidth() const { return surfaceWidth_; }
     int32_t surfaceHeight() const { return surfaceHeight_; }
     int32_t fontHeight() const { return fontHeight_; }
+    // The first height the fitting tries at the next start; the loop's other rules stay.
+    // Windows and X11 shells set it from the display's DPI so cells keep their physical size.
+    void setStartFontHeight(int32_t height) { startFontHeight_ = height; }
+    int32_t startFontHeight() const { return startFontHeight_; }
 
     // Font heights stay in this range; the wanted grid is at least the minimum columns
     // and rows, and too large only when both exceed the maximum.
@@ -70,6 +79,7 @@ public:
     static constexpr int32_t kMinRows = 10;
     static constexpr int32_t kMaxColumns = 300;
     static constexpr int32_t kMaxRows = 30;
+    static constexpr int32_t kBaseDpi = 96;
 
 private:
     // What one cell shows: character 0 for nothing (an empty cell or a space), otherwise
@@ -141,6 +151,7 @@ private:
     int32_t surfaceWidth_ = 0;
     int32_t surfaceHeight_ = 0;
     int32_t fontHeight_ = 0;
+    int32_t startFontHeight_ = kStartFontHeight;
 };
 
 }  // namespace bw

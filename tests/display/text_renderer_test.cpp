@@ -220,6 +220,46 @@ TEST_F(TextRendererTest, FontFittingStepsOneHeightAtATime) {
     }
 }
 
+TEST(StartFontHeightForDpi, ScalesSixteenAtNinetySixAndStaysInRange) {
+    const std::vector<std::pair<int32_t, int32_t>> cases = {
+        {96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}, {288, 48},  // common scales
+        {100, 17}, {110, 18},                                             // rounded to nearest
+        {0, 16}, {-96, 16},                                               // unknown DPI
+        {24, 6}, {1, 6}, {960, 100}, {2147483647, 100},                   // clamped, no overflow
+    };
+    for (const auto& [dpi, height] : cases) EXPECT_EQ(startFontHeightForDpi(dpi), height) << dpi;
+}
+
+TEST_F(TextRendererTest, FittingStartsFromTheHeightItWasGiven) {
+    const auto threeQuarters = [](int32_t h) { return TextExtent{h * 3 / 4, h}; };
+    struct StartCase {
+        const char* name;
+        int32_t start;
+        std::vector<int32_t> heights;
+        int32_t columns, rows;
+    };
+    // A 3840 x 2160 screen, cells three quarters as wide as high.
+    const std::vector<StartCase> cases = {
+        // 96 DPI: 3841 / 12 = 320 columns and 135 rows are too many; 3841 / 13 = 295 at 18.
+        {"16 grows to 18", 16, heightRange(16, 18), 295, 120},
+        // 192 DPI: 3841 / 24 = 160 columns, 2161 / 32 = 67 rows fit at once.
+        {"32 kept", 32, {32}, 160, 67},
+        {"start above the range begins at 100", 500, {100}, 51, 21},
+        {"start below the range begins at 6", 1, heightRange(6, 18), 295, 120},
+    };
+    for (const StartCase& c : cases) {
+        RecordingBackend local;
+        local.outer = {0, 0, 3840, 2160};
+        local.measure = threeQuarters;
+        TextRenderer renderer(local);
+        renderer.setStartFontHeight(c.start);
+        renderer.startRenderer(false);
+        EXPECT_EQ(local.fontHeightsTried(), c.heights) << c.name;
+        EXPECT_EQ(renderer.columns(), c.columns) << c.name;
+        EXPECT_EQ(renderer.rows(), c.rows) << c.name;
+    }
+}
+
 TEST_F(TextRendererTest, FontFittingNeverReversesDirection) {
     const std::vector<FitCase> cases = {
         // Too small at 16, then far too large at 15: shrunk once, it does not grow back.
