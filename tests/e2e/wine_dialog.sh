@@ -85,7 +85,9 @@ type_fish_count() {
 }
 
 # Pixels of the water colour in the upper half of the preview, split into four columns
-# ("a b c d"): the water lines run the whole width, a fish of that colour does not.
+# ("a b c d"): the water lines run the whole width, a fish of that colour does not. How
+# many pixels of a glyph have exactly that colour differs about ninefold between the fonts
+# Wine may find, so a few in each quarter is the test: a picture without water has none.
 water_quarters() {  # SCREENSHOT
     local quarter=$((W[1004] / 4)) height=$((H[1004] / 2)) q out=""
     for q in 0 1 2 3; do
@@ -95,7 +97,7 @@ water_quarters() {  # SCREENSHOT
 }
 water_across() {  # "a b c d" -> true when every quarter has water
     local n
-    for n in $1; do [ "$n" -ge 20 ] || return 1; done
+    for n in $1; do [ "$n" -ge 5 ] || return 1; done
     return 0
 }
 
@@ -224,7 +226,7 @@ if start_dialog /c; then
     sleep 1
     e2e_screenshot "$E2E_TMP/grown.png"
     grown=$(e2e_count_colour "$E2E_TMP/grown.png" "300x$((H[1004] / 2))+$((old_x + old_w))+${Y[1004]}" $WATER)
-    if [ "$grown" -ge 20 ]; then e2e_pass "the restarted preview fills the new width ($grown px of water)"; else e2e_fail "nothing drawn in the new width ($grown px of water)"; fi
+    if [ "$grown" -ge 5 ]; then e2e_pass "the restarted preview fills the new width ($grown px of water)"; else e2e_fail "nothing drawn in the new width ($grown px of water)"; fi
 
     drag $((WX + WW - 2)) $((WY + WH - 2)) 40 40
     read_rects
