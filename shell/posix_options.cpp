@@ -248,8 +248,9 @@ Printing without a terminal:
       --gallery        print every drawing of the aquarium, frame by frame, in colour
 
 Pixels (the font is bold sans-serif, fitted to the size):
-      --png FILE       render the aquarium into a PNG picture and exit; --ticks and
-                       --seed choose the moment, --geometry the size
+      --png FILE       render the aquarium into a PNG picture ("-" for standard
+                       output) and exit; --ticks and --seed choose the moment,
+                       --geometry the size
       --geometry WxH   picture or window size in pixels, each 1 to 16384 (default
                        1920x1080 for --png, 1024x640 for --window); at most 33177600
                        pixels (as 7680x4320), and a larger window or screen is drawn
@@ -267,8 +268,9 @@ Pixels (the font is bold sans-serif, fitted to the size):
 
 Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
 closed early, or a hack's window is destroyed), 1 when the terminal or the X display
-cannot be used, 2 for a bad command line, a font that cannot be found, a picture that
-cannot be written, or when the aquarium is asked for without a terminal. A signal that
+cannot be used or is lost, or the output cannot be written, 2 for a bad command line, a
+font that cannot be found, a picture that cannot be written, or when the aquarium is
+asked for without a terminal. A signal that
 would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the
 terminal back, then ends it by that same signal, so a shell sees 128 + its number (130
 for Ctrl-C) and a loop around the program stops. Ctrl-Z gives the terminal back until fg.

@@ -130,23 +130,40 @@ std::unique_ptr<PngDestination> PngDestination::open(const std::string& path, st
     // Through a symlink, the file it names is replaced, and the link stays.
     std::string target = path;
     if (exists) {
+        // The rename would replace a file that may not be written: refuse it as open would.
+        if (::access(path.c_str(), W_OK) != 0) return fail(errno);
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             target = resolved;
             std::free(resolved);
         }
     }
-    std::string temporary = folderOf(target) + "/.brinewhistle-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return fail(errno);
     destination->target_ = target;
-    destination->temporary_ = temporary;
-    ::fchmod(fd, exists ? (info.st_mode & 07777) : newFileMode());
-    if (!(destination->file_ = ::fdopen(fd, "wb"))) {
+    destination->mode_ = exists ? (info.st_mode & 07777) : newFileMode();
+    // A trial temporary file proves the folder takes one; the real one is made only when
+    // the picture is ready, so a run interrupted while it renders leaves nothing behind.
+    FILE* trial = destination->createTemporary();
+    if (!trial) return fail(errno);
+    std::fclose(trial);
+    ::unlink(destination->temporary_.c_str());
+    destination->temporary_.clear();
+    return destination;
+}
+
+FILE* PngDestination::createTemporary() {
+    std::string name = folderOf(target_) + "/.brinewhistle-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    temporary_ = name;
+    ::fchmod(fd, mode_);
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
         const int code = errno;
         ::close(fd);
-        return fail(code);
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        errno = code;
     }
-    return destination;
+    return file;
 }
 
 PngDestination::~PngDestination() {
@@ -155,8 +172,9 @@ PngDestination::~PngDestination() {
 }
 
 bool PngDestination::write(const PixelImage& image, std::string& error) {
+    if (!target_.empty() && !file_ && temporary_.empty()) file_ = createTemporary();
     if (!file_) {
-        error = failure("already written");
+        error = failure(std::strerror(errno));
         return false;
     }
     std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);

@@ -1,6 +1,8 @@
 // Pictures of the aquarium in pixels, written as PNG files with libpng.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,10 +34,13 @@ public:
 private:
     PngDestination() = default;
     std::string failure(const char* reason) const;
+    // Beside the target, with its permissions; null with errno set on failure.
+    FILE* createTemporary();
 
     std::string path_;       // as given, for messages
-    std::string target_;     // the regular file the temporary file replaces
-    std::string temporary_;  // empty when writing directly
+    std::string target_;     // the regular file the temporary file replaces; empty when writing directly
+    std::string temporary_;  // while it exists
+    mode_t mode_ = 0644;
     FILE* file_ = nullptr;
 };
 

@@ -176,6 +176,13 @@ TEST_F(PngDestinationTest, ANewOrExistingFileIsReplacedWholeAndNothingElseStays)
     writeText(existing, "the old picture");
     ASSERT_EQ(::chmod(existing.c_str(), 0640), 0);
     std::string error;
+    {
+        // Opened, not yet written (as while the picture renders): nothing new in the folder.
+        const std::unique_ptr<posix::PngDestination> opened = posix::PngDestination::open(fresh, error);
+        ASSERT_TRUE(opened) << error;
+        EXPECT_EQ(names(), std::vector<std::string>{"existing.png"});
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"existing.png"}) << "a destination never written leaves nothing";
     for (const std::string& file : {fresh, existing}) {
         EXPECT_TRUE(posix::writePng(file, noise(16), error)) << error;
         EXPECT_EQ(bytesOf(file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
