@@ -270,10 +270,10 @@ Exit status: 0 when the aquarium ends or printing succeeds (also when the output
 closed early, or a hack's window is destroyed), 1 when the terminal or the X display
 cannot be used or is lost, or the output cannot be written, 2 for a bad command line, a
 font that cannot be found, a picture that cannot be written, or when the aquarium is
-asked for without a terminal. A signal that
-would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the
-terminal back, then ends it by that same signal, so a shell sees 128 + its number (130
-for Ctrl-C) and a loop around the program stops. Ctrl-Z gives the terminal back until fg.
+asked for without a terminal. A signal that would end the program (Ctrl-C, SIGTERM,
+SIGHUP, SIGUSR1 and the like) first gives the terminal back, then ends it by that same
+signal, so a shell sees 128 + its number (130 for Ctrl-C) and a loop around the program
+stops. Ctrl-Z gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";
