@@ -1,7 +1,10 @@
 #include "display/raster_backend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "display/surface_limits.h"
 
 namespace bw {
 namespace {
@@ -29,6 +32,17 @@ void fillRect(const PixelImage& image, const PixelRect& rect, RasterPixel value)
 PixelImage MemoryTarget::acquireBuffer(int32_t width, int32_t height) {
     pixels_.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
     return PixelImage{pixels_.data(), width, height, width};
+}
+
+PixelRect RasterBackend::windowOuterRect() {
+    PixelRect outer = target_.outerRect();
+    const auto extent = [](int32_t low, int32_t high) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{high} - low + 1, 0, INT32_MAX));
+    };
+    const SurfaceSize drawn = surfaceWithinCeiling(extent(outer.left, outer.right), extent(outer.top, outer.bottom));
+    outer.right = static_cast<int32_t>(std::min<int64_t>(outer.right, int64_t{outer.left} + drawn.width - 1));
+    outer.bottom = static_cast<int32_t>(std::min<int64_t>(outer.bottom, int64_t{outer.top} + drawn.height - 1));
+    return outer;
 }
 
 TextExtent RasterBackend::makeFontAndMeasure(int32_t height) {

@@ -83,7 +83,8 @@ public:
     RasterBackend(const RasterBackend&) = delete;
     RasterBackend& operator=(const RasterBackend&) = delete;
 
-    PixelRect windowOuterRect() override { return target_.outerRect(); }
+    // The target's rectangle, cut to the surface ceiling.
+    PixelRect windowOuterRect() override;
     TextExtent makeFontAndMeasure(int32_t height) override;
     void deleteFont() override { sized_.reset(); }
     void createBuffers(int32_t width, int32_t height) override;

@@ -48,6 +48,22 @@ bool sameFamily(const char* a, const char* b) {
     }
 }
 
+// A path, absolute or relative ("../fonts/a.ttf", "./a.ttf"): a '/' before anything that
+// makes a fontconfig pattern (':' for properties, '=' in "file=/x"); or a bare file name
+// with a font file's extension ("a.ttf"), which no family is called.
+bool namesFontFile(const std::string& text) {
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos) return text.find_first_of(":=") > slash;
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos || text.find_first_of(":=") != std::string::npos) return false;
+    std::string extension = text.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"ttf", "otf", "ttc", "otc", "pfb", "pfa", "woff", "woff2"}) {
+        if (extension == known) return true;
+    }
+    return false;
+}
+
 struct PatternOwner {
     FcPattern* pattern;
     ~PatternOwner() {
@@ -68,7 +84,7 @@ struct ConfigOwner {
 
 std::optional<FontLocation> locateFont(std::string_view pattern, std::string& error) {
     const std::string text(pattern);
-    if (!text.empty() && text.front() == '/') {
+    if (namesFontFile(text)) {
         struct stat info {};
         if (::stat(text.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             error = "brinewhistle: --font " + quoted(text) + ": no such font file";

@@ -59,7 +59,7 @@ private:
 class RasterFont {
 public:
     // Opens the font a fontconfig pattern names ("monospace:bold", "DejaVu Sans:bold"), or
-    // the font file at a path (a pattern starting with '/'). On failure returns null and
+    // the font file at a path (absolute or relative; a '/' before any ':'). On failure returns null and
     // sets error to one line that names the pattern.
     static std::unique_ptr<RasterFont> open(std::string_view pattern, std::string& error);
     ~RasterFont();

@@ -152,7 +152,8 @@ SaverSettings parseSettingsText(std::string_view bytes, std::string_view fileNam
     bool settingOutside = false;
     bool inSection = false;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
+        // LF, CRLF or a lone CR (old Mac editors) ends a line; CRLF's empty line is skipped.
+        const size_t end = text.find_first_of("\r\n");
         const std::string_view line = trim(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 

@@ -3,10 +3,13 @@
 #include <charconv>
 #include <system_error>
 
+#include "shell/ini_settings.h"
+
 namespace bw {
 namespace {
 
 constexpr char kEscape = '\x1b';
+constexpr size_t kEchoLimit = 64;
 
 template <typename Number>
 bool parseWhole(std::string_view text, Number& value) {
@@ -33,17 +36,17 @@ bool parseGeometry(std::string_view text, int32_t& width, int32_t& height) {
     int32_t w = 0, h = 0;
     if (!parseWhole(text.substr(0, separator), w) || !parseWhole(text.substr(separator + 1), h)) return false;
     if (w < 1 || h < 1 || w > kMaxGeometrySide || h > kMaxGeometrySide) return false;
+    if (static_cast<int64_t>(w) * h > kMaxGeometryPixels) return false;
     width = w;
     height = h;
     return true;
 }
 
+// Escaped and cut short: a value may hold control bytes or be a megabyte long.
+// Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
 std::string quoted(std::string_view text) {
-    // Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
-    std::string result;
-    result.reserve(text.size() + 2);
-    result += '\'';
-    result.append(text);
+    std::string result = "'";
+    result += escapeForMessage(text, kEchoLimit);
     result += '\'';
     return result;
 }
@@ -125,7 +128,8 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
                 pngGiven = true;
             } else if (name == "--geometry") {
                 if (!parseGeometry(*text, options.width, options.height)) {
-                    return fail("--geometry wants WIDTHxHEIGHT in pixels, each 1 to 16384, not " + quoted(*text));
+                    return fail("--geometry wants WIDTHxHEIGHT in pixels, each 1 to 16384 and at most 33177600 pixels "
+                                "(as 7680x4320), not " + quoted(*text));
                 }
                 geometryGiven = true;
                 options.geometryGiven = true;
@@ -214,7 +218,8 @@ Without --print or --gallery it runs in the terminal until a key is pressed (onl
 Escape with --exit-on-esc; Ctrl-C always ends it). Colours are 24-bit when COLORTERM
 is "truecolor" or "24bit", and from the 256-colour palette otherwise. Standard output
 must be a terminal (keys are read from standard input, or from the controlling terminal
-when standard input is not one); otherwise the program stops with exit status 2.
+when standard input is not one); otherwise the program stops with exit status 2. A
+terminal of more than 4000000 cells (or 10000 a side) shows it in its top left part.
 
 Settings are read from $XDG_CONFIG_HOME/brinewhistle/settings.ini (by default
 ~/.config/brinewhistle/settings.ini), section [param]:
@@ -243,10 +248,13 @@ Printing without a terminal:
       --gallery        print every drawing of the aquarium, frame by frame, in colour
 
 Pixels (the font is bold sans-serif, fitted to the size):
-      --png FILE       render the aquarium into a PNG picture and exit; --ticks and
-                       --seed choose the moment, --geometry the size
+      --png FILE       render the aquarium into a PNG picture ("-" for standard
+                       output) and exit; --ticks and --seed choose the moment,
+                       --geometry the size
       --geometry WxH   picture or window size in pixels, each 1 to 16384 (default
-                       1920x1080 for --png, 1024x640 for --window)
+                       1920x1080 for --png, 1024x640 for --window); at most 33177600
+                       pixels (as 7680x4320), and a larger window or screen is drawn
+                       in its top left part of that size
       --font PATTERN   a fontconfig pattern such as "monospace:bold", or a font file
                        path (default "sans-serif:bold")
       --window         show the aquarium in an X11 window; Escape or q closes it
@@ -260,11 +268,12 @@ Pixels (the font is bold sans-serif, fitted to the size):
 
 Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
 closed early, or a hack's window is destroyed), 1 when the terminal or the X display
-cannot be used, 2 for a bad command line, a font that cannot be found, a picture that
-cannot be written, or when the aquarium is asked for without a terminal. A signal that
-would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the
-terminal back, then ends it by that same signal, so a shell sees 128 + its number (130
-for Ctrl-C) and a loop around the program stops. Ctrl-Z gives the terminal back until fg.
+cannot be used or is lost, or the output cannot be written, 2 for a bad command line, a
+font that cannot be found, a picture that cannot be written, or when the aquarium is
+asked for without a terminal. A signal that would end the program (Ctrl-C, SIGTERM,
+SIGHUP, SIGUSR1 and the like) first gives the terminal back, then ends it by that same
+signal, so a shell sees 128 + its number (130 for Ctrl-C) and a loop around the program
+stops. Ctrl-Z gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";
@@ -303,28 +312,44 @@ SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options) 
     return stored;
 }
 
-bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape) {
-    if (!onlyEscape) return !bytes.empty();
-    size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes[i] != kEscape) {
-            ++i;
-            continue;
-        }
-        if (i + 1 == bytes.size() || bytes[i + 1] == kEscape) return true;
-        const char introducer = bytes[i + 1];
-        i += 2;
-        if (introducer == '[') {
-            // Parameters and intermediates up to the final byte.
-            while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) < 0x40 || static_cast<unsigned char>(bytes[i]) > 0x7E)) {
-                ++i;
-            }
-            ++i;
-        } else if (introducer == 'O') {
-            ++i;
+bool KeyDecoder::feed(std::string_view bytes) {
+    if (!onlyEscape_) return !bytes.empty();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (state_) {
+            case State::Ground:
+                if (c == kEscape) state_ = State::Escape;
+                break;
+            case State::Escape:
+                if (c == kEscape) return true;  // the first ESC had nothing after it
+                state_ = c == '[' ? State::Csi : c == 'O' ? State::Ss3 : State::Ground;
+                break;
+            case State::Csi:
+                // Parameters and intermediates up to the final byte; an ESC cuts the
+                // sequence off, as terminals do, and starts anew.
+                if (c == kEscape) {
+                    state_ = State::Escape;
+                } else if (byte >= 0x40 && byte <= 0x7E) {
+                    state_ = State::Ground;
+                }
+                break;
+            case State::Ss3:
+                state_ = c == kEscape ? State::Escape : State::Ground;
+                break;
         }
     }
     return false;
+}
+
+bool KeyDecoder::quiet() {
+    const bool escapeKey = state_ == State::Escape;
+    state_ = State::Ground;
+    return escapeKey;
+}
+
+bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape) {
+    KeyDecoder decoder(onlyEscape);
+    return decoder.feed(bytes) || decoder.quiet();
 }
 
 }  // namespace bw

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/surface_limits.h"
 #include "shell/saver_settings.h"
 
 namespace bw {
@@ -41,7 +42,8 @@ struct PosixOptions {
 inline constexpr int32_t kMaxPrintSide = 10000;
 inline constexpr int64_t kMaxPrintCells = 4'000'000;
 inline constexpr int32_t kMaxPrintTicks = 100'000;
-inline constexpr int32_t kMaxGeometrySide = 16384;
+inline constexpr int32_t kMaxGeometrySide = kMaxSurfaceSide;
+inline constexpr int64_t kMaxGeometryPixels = kMaxSurfacePixels;
 
 struct ParsedOptions {
     PosixOptions options;
@@ -70,9 +72,30 @@ std::string posixHelpText();
 // The stored settings with this run's overrides applied.
 SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options);
 
-// Whether the bytes a terminal delivered at once end the saver. With onlyEscape, only an
-// Escape key does: a lone ESC byte, or an ESC followed by another ESC; an ESC that starts
-// a sequence (arrow and function keys: ESC [ ... or ESC O x) or an Alt chord (ESC x) does not.
+// The keys a terminal delivers, read by read: a key sequence that one read splits is
+// judged whole. With onlyEscape, only an Escape key ends the saver: a lone ESC, or an ESC
+// followed by another ESC; an ESC that starts a sequence (arrow and function keys: ESC [
+// ... or ESC O x) or an Alt chord (ESC x) does not. Whether an ESC at the end of a read is
+// a key or the start of a sequence is decided by the next read, or by quiet() when the
+// terminal says nothing more for an escape delay. Holds a state, never the bytes.
+class KeyDecoder {
+public:
+    explicit KeyDecoder(bool onlyEscape) : onlyEscape_(onlyEscape) {}
+    // The bytes of one read; true when they end the saver.
+    bool feed(std::string_view bytes);
+    // Whether an ESC waits for what follows it.
+    bool waitingAfterEscape() const { return state_ == State::Escape; }
+    // The terminal stayed quiet: an ESC that waits is the Escape key, a sequence cut off
+    // is dropped. True when that ends the saver.
+    bool quiet();
+
+private:
+    enum class State { Ground, Escape, Csi, Ss3 };
+    bool onlyEscape_;
+    State state_ = State::Ground;
+};
+
+// Whether the bytes of one read end the saver, the terminal being quiet after them.
 bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape);
 
 }  // namespace bw

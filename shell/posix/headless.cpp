@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,14 +124,20 @@ void runHeadless(Presenter& presenter, const PosixOptions& options, const SaverS
     stopScene(scene);
 }
 
+int writeStandardOutput(std::string_view text) {
+    if (writeAll(STDOUT_FILENO, text)) return 0;
+    // A reader that stops early (| head) is not an error.
+    if (errno == EPIPE) return 0;
+    std::fprintf(stderr, "brinewhistle: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
 int runPrint(const PosixOptions& options, const SaverSettings& settings) {
     SizedGridPresenter presenter(options.columns, options.rows);
     std::string text;
     // The grid the last render pass built; the presenter shows nothing.
     runHeadless(presenter, options, settings, [&] { text = gridText(sharedGrid(), options.colors); });
-    // A reader that stops early (| head) is not an error.
-    writeAll(STDOUT_FILENO, text);
-    return 0;
+    return writeStandardOutput(text);
 }
 
 int runGallery(ColorMode mode) {
@@ -159,8 +167,7 @@ int runGallery(ColorMode mode) {
         }
         out += '\n';
     }
-    writeAll(STDOUT_FILENO, out);
-    return 0;
+    return writeStandardOutput(out);
 }
 
 }  // namespace bw::posix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "display/terminal_encoder.h"
 #include "engine/scene.h"
@@ -15,6 +16,11 @@ namespace bw::posix {
 // still runs, with the grid of the last render pass in place; the scene is then stopped.
 void runHeadless(Presenter& presenter, const PosixOptions& options, const SaverSettings& settings,
                  const std::function<void()>& show);
+
+// Writes text to standard output and returns the exit status: 0 when it is written, or
+// when the reader went away (| head); 1 with one line on standard error naming the reason
+// for any other failure (a full disk, a closed descriptor).
+int writeStandardOutput(std::string_view text);
 
 // Prints the grid of the last render pass after options.ticks ticks. Returns the exit status.
 int runPrint(const PosixOptions& options, const SaverSettings& settings);

@@ -53,11 +53,9 @@ int run(int argc, char** argv) {
 
     switch (options.mode) {
         case bw::RunMode::Help:
-            bw::posix::writeAll(STDOUT_FILENO, bw::posixHelpText());
-            return 0;
+            return bw::posix::writeStandardOutput(bw::posixHelpText());
         case bw::RunMode::Version:
-            bw::posix::writeAll(STDOUT_FILENO, "brinewhistle 1.3.1\n");
-            return 0;
+            return bw::posix::writeStandardOutput("brinewhistle 1.3.1\n");
         case bw::RunMode::Print:
             return bw::posix::runPrint(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Gallery:

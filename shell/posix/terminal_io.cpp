@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/posix/terminal_output.h"
+#include "shell/posix_options.h"
 #include <cerrno>
 
 namespace bw::posix {
@@ -43,8 +44,11 @@ TerminalSize terminalSize(int fd) {
     struct winsize size {};
     TerminalSize result;
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        result.columns = std::clamp<int32_t>(size.ws_col, 1, 10000);
-        result.rows = std::clamp<int32_t>(size.ws_row, 1, 10000);
+        // The same ceiling as a printed grid: a larger terminal shows the aquarium in its
+        // top left part.
+        result.columns = std::clamp<int32_t>(size.ws_col, 1, kMaxPrintSide);
+        const auto tallest = static_cast<int32_t>(std::min<int64_t>(kMaxPrintSide, kMaxPrintCells / result.columns));
+        result.rows = std::clamp<int32_t>(size.ws_row, 1, tallest);
     }
     return result;
 }

@@ -19,7 +19,8 @@ struct TerminalSize {
     bool operator==(const TerminalSize&) const = default;
 };
 
-// The window size of the terminal on fd, at least 1 x 1; 80 x 24 when it cannot be read.
+// The window size of the terminal on fd, at least 1 x 1 and within the cell ceiling
+// (kMaxPrintSide a side, kMaxPrintCells in all); 80 x 24 when it cannot be read.
 TerminalSize terminalSize(int fd);
 
 class TerminalOutput;

@@ -4,11 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "creatures/aquarium.h"
 #include "display/terminal_presenter.h"
@@ -28,9 +29,9 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(100);
 // different moments, and may clip a picture drawn in between without a further SIGWINCH;
 // one more full redraw after the resizes have settled repairs that.
 constexpr auto kResizeSettle = std::chrono::milliseconds(500);
-// How long a lone ESC waits for the rest of a key sequence that the terminal may
-// deliver in a second piece.
-constexpr int kEscapeGraceMs = 25;
+// How long an ESC at the end of a read waits for the rest of a key sequence before it
+// counts as the Escape key; a paste or a busy terminal may split a sequence anywhere.
+constexpr auto kEscapeDelay = std::chrono::milliseconds(100);
 
 // Closes the descriptor only when this program opened it.
 class InputTerminal {
@@ -57,20 +58,12 @@ private:
 
 enum class KeyOutcome { Nothing, End };
 
-KeyOutcome readKeys(int fd, bool onlyEscape) {
+KeyOutcome readKeys(int fd, KeyDecoder& keys) {
     char buffer[256];
     const ssize_t count = ::read(fd, buffer, sizeof(buffer));
     if (count == 0) return KeyOutcome::End;  // the terminal went away
     if (count < 0) return errno == EINTR || errno == EAGAIN ? KeyOutcome::Nothing : KeyOutcome::End;
-    std::string bytes(buffer, static_cast<size_t>(count));
-    if (onlyEscape && bytes.back() == '\x1b') {
-        struct pollfd more {fd, POLLIN, 0};
-        if (::poll(&more, 1, kEscapeGraceMs) > 0 && (more.revents & POLLIN)) {
-            const ssize_t extra = ::read(fd, buffer, sizeof(buffer));
-            if (extra > 0) bytes.append(buffer, static_cast<size_t>(extra));
-        }
-    }
-    return keyBytesEndSaver(bytes, onlyEscape) ? KeyOutcome::End : KeyOutcome::Nothing;
+    return keys.feed(std::string_view(buffer, static_cast<size_t>(count))) ? KeyOutcome::End : KeyOutcome::Nothing;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -101,7 +94,11 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
 
     installAquariumRoutines();
     const StartOptions start = fullScreenStart(settings);
-    const bool onlyEscape = settings.exitOnlyOnESC != 0;
+    KeyDecoder keys(settings.exitOnlyOnESC != 0);
+    // When a waiting ESC becomes the Escape key, if the terminal stays quiet until then;
+    // max() while no ESC waits.
+    constexpr Clock::time_point kNoEscapeWaits = Clock::time_point::max();
+    Clock::time_point escapeDecidedAt = kNoEscapeWaits;
 
     session.enter();
     Scene scene;
@@ -110,7 +107,8 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
     // The first tick comes at once, so the start picture shows without waiting.
     Clock::time_point nextTick = Clock::now();
     bool sizeMayHaveChanged = false;
-    std::optional<Clock::time_point> settleRedrawAt;
+    // max() while no redraw is due (GCC 12 takes an optional time point for uninitialised).
+    Clock::time_point settleRedrawAt = Clock::time_point::max();
 
     while (!SignalScope::quitRequested() && !output.gone()) {
         if (SignalScope::takeStop()) {
@@ -136,7 +134,11 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
             settleRedrawAt = Clock::now() + kResizeSettle;
         }
 
-        const int waitMs = millisecondsUntil(nextTick);
+        if (Clock::now() >= escapeDecidedAt) {
+            escapeDecidedAt = kNoEscapeWaits;
+            if (keys.quiet()) break;
+        }
+        const int waitMs = millisecondsUntil(std::min(nextTick, escapeDecidedAt));
         if (waitMs > 0) {
             short revents = 0;
             const int ready = signals.wait(input.fd(), POLLIN, waitMs, revents);
@@ -146,7 +148,8 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
             }
             if (ready > 0) {
                 if (revents & POLLIN) {
-                    if (readKeys(input.fd(), onlyEscape) == KeyOutcome::End) break;
+                    if (readKeys(input.fd(), keys) == KeyOutcome::End) break;
+                    escapeDecidedAt = keys.waitingAfterEscape() ? Clock::now() + kEscapeDelay : kNoEscapeWaits;
                 } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
                     break;
                 }
@@ -166,8 +169,8 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
                 startScene(scene, presenter, start);
             }
         }
-        if (settleRedrawAt && Clock::now() >= *settleRedrawAt) {
-            settleRedrawAt.reset();
+        if (Clock::now() >= settleRedrawAt) {
+            settleRedrawAt = Clock::time_point::max();
             presenter.redrawInFull();
         }
         stepScene(scene);

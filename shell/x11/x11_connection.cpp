@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string_view>
 
 namespace bw::x11 {
@@ -18,8 +19,15 @@ int recordError(Display*, XErrorEvent* event) {
 }
 
 // Xlib does not allow this handler to return; nothing is left to clean up that the
-// system does not take back.
-int connectionLost(Display*) { ::_exit(gLostStatus); }
+// system does not take back. A hack ends quietly (its display went with its saver); a
+// window says why it vanished.
+int connectionLost(Display* display) {
+    if (gLostStatus != 0) {
+        std::fprintf(stderr, "brinewhistle: lost the connection to the X display '%s'\n",
+                     display ? DisplayString(display) : "");
+    }
+    ::_exit(gLostStatus);
+}
 
 }  // namespace
 

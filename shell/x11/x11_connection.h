@@ -9,8 +9,8 @@ namespace bw::x11 {
 class Connection {
 public:
     // Opens $DISPLAY; display() is null when that fails. Installs handlers that record
-    // protocol errors instead of printing them, and that end the process quietly with
-    // exit status lostStatus when the connection breaks.
+    // protocol errors instead of printing them, and that end the process with exit status
+    // lostStatus when the connection breaks: quietly for 0, with one line otherwise.
     explicit Connection(int lostStatus);
     ~Connection();
     Connection(const Connection&) = delete;

@@ -59,6 +59,10 @@ bool WindowTarget::createShared(int32_t width, int32_t height) {
     }
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
     segment_.readOnly = False;
+    // Marked for removal as soon as we hold it (with nobody attached it would go at once):
+    // it goes when both sides detach, however we end, even killed during the round trip
+    // below. Linux lets the server attach a segment so marked.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
     bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
     if (attached) {
         Connection::takeErrors();
@@ -66,8 +70,6 @@ bool WindowTarget::createShared(int32_t width, int32_t height) {
         // answers with an error, seen after the round trip.
         attached = XShmAttach(display_, &segment_) && (XSync(display_, False), Connection::takeErrors() == 0);
     }
-    // Marked for removal now, so the segment goes when both sides detach, however we end.
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
     if (!attached) {
         if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
         image_->data = nullptr;

@@ -1,17 +1,21 @@
 #include "display/raster_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "creatures/aquarium.h"
 #include "display/palette.h"
 #include "display/raster_presenter.h"
+#include "display/surface_limits.h"
 #include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -295,6 +299,86 @@ private:
 
 // Only the presented rectangles ever reach the window; after every frame of a running
 // aquarium, the window must still equal a full redraw of that frame.
+// A surface of any size that allocates nothing: it only records the buffer asked for.
+class SizeOnlyTarget : public RasterTarget {
+public:
+    explicit SizeOnlyTarget(PixelRect outer) : outer_(outer) {}
+    PixelRect outerRect() override { return outer_; }
+    PixelImage acquireBuffer(int32_t width, int32_t height) override {
+        asked = SurfaceSize{width, height};
+        return PixelImage{};
+    }
+    void releaseBuffer() override {}
+    void show(std::span<const PixelRect>) override {}
+    SurfaceSize asked;
+
+private:
+    PixelRect outer_;
+};
+
+TEST(RasterCeiling, ASurfaceBeyondTheCeilingIsDrawnInThePartThatFits) {
+    const struct {
+        PixelRect outer;
+        SurfaceSize drawn;
+    } cases[] = {
+        {{0, 0, 7679, 4319}, {7680, 4320}},              // 8K itself
+        {{0, 0, 32766, 32766}, {16384, 2025}},           // the largest X window
+        {{0, 0, 23999, 23999}, {16384, 2025}},
+        {{0, 0, 19999, 99}, {16384, 100}},               // a side beyond 16384
+        {{0, 0, 99, 39999}, {100, 16384}},
+        {{0, 0, 7680, 4319}, {7681, 4319}},              // one column more costs a row
+        {{10, 20, 10 + 8000 - 1, 20 + 8000 - 1}, {8000, 4147}},
+        {{0, 0, -1, -1}, {0, 0}},                        // a window that is gone
+    };
+    const std::unique_ptr<RasterFont> font = pinnedFont();
+    for (const auto& c : cases) {
+        SizeOnlyTarget target(c.outer);
+        RasterPresenter presenter(*font, target);
+        presenter.startRenderer(false);
+        EXPECT_EQ(target.asked, c.drawn) << c.outer.right + 1 << "x" << c.outer.bottom + 1;
+        EXPECT_LE(int64_t{target.asked.width} * target.asked.height, kMaxSurfacePixels);
+        presenter.stopRenderer();
+    }
+}
+
+// Runs the check from another working folder, and comes back.
+void fromFolder(const char* folder, const std::function<void()>& check) {
+    char* saved = ::getcwd(nullptr, 0);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(::chdir(folder), 0);
+    check();
+    ASSERT_EQ(::chdir(saved), 0);
+    std::free(saved);
+}
+
+TEST(RasterFont, AFontFileIsFoundByAnAbsoluteOrARelativePath) {
+    const std::string_view absolute = kFontFile;
+    struct Case {
+        const char* folder;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts", std::string("../fonts/truetype/dejavu/") + std::string(absolute.substr(absolute.rfind('/') + 1))},
+        {"/usr/share/fonts/truetype", "./dejavu/DejaVuSans-Bold.ttf"},
+        {"/usr/share/fonts/truetype/dejavu", "DejaVuSans-Bold.ttf"},
+        {"/tmp", std::string(absolute)},
+    };
+    for (const Case& c : cases) {
+        fromFolder(c.folder, [&] {
+            std::string error;
+            const std::optional<FontLocation> location = locateFont(c.path, error);
+            ASSERT_TRUE(location) << c.path << ": " << error;
+            EXPECT_EQ(location->file, c.path);
+            EXPECT_TRUE(RasterFont::open(c.path, error)) << c.path << ": " << error;
+        });
+    }
+    // A path that leads nowhere says so; a pattern is still a pattern.
+    std::string error;
+    EXPECT_FALSE(locateFont("../no-such-folder/a.ttf", error));
+    EXPECT_NE(error.find("no such font file"), std::string::npos) << error;
+    EXPECT_TRUE(locateFont("DejaVu Sans:style=Bold", error)) << error;
+}
+
 TEST(RasterFrames, TheScreenEqualsAFullRedrawAfterEveryFrame) {
     const std::unique_ptr<RasterFont> font = pinnedFont();
     ASSERT_TRUE(font);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The terminal program on bare pseudo-terminals, where tmux cannot go: a terminal that
-nobody reads, and a standard output that goes away while the aquarium runs.
+nobody reads, a standard output that goes away while the aquarium runs, key sequences
+split across reads, and a terminal larger than the cell ceiling.
 
 Usage: terminal_ptys.py /path/to/brinewhistle
 Prints one line per check (with the measured times) and exits non-zero on a failure.
@@ -126,6 +127,52 @@ def output_goes_away(program, env):
     os.close(control_master)
 
 
+def split_escape_sequences(program, env, chunk):
+    """With --exit-on-esc, arrow keys pasted in pieces of CHUNK bytes (so the terminal's
+    reads cut the sequences at every offset) do not end the aquarium; a real Escape then does."""
+    master, slave = open_pty(100, 30)
+    process = subprocess.Popen([program, "--exit-on-esc"], stdin=slave, stdout=slave, stderr=slave, env=env,
+                               start_new_session=True)
+    os.close(slave)
+    shown = bytearray()
+    collect(master, shown)
+    time.sleep(0.5)
+    paste = b"\x1b[A" * (300_000 // 3)
+    for at in range(0, len(paste), chunk):
+        os.write(master, paste[at:at + chunk])
+    time.sleep(0.5)
+    alive = process.poll() is None
+    check(alive, f"--exit-on-esc: {len(paste)} bytes of arrow keys in pieces of {chunk} bytes do not end it",
+          f"returncode {process.poll()}")
+    os.write(master, b"\x1b")
+    code, took = wait_for_end(process, 5)
+    check(alive and code == 0, f"--exit-on-esc after the paste: Escape ends it after {took:.3f} s", f"returncode {code}")
+    os.close(master)
+
+
+def huge_terminal(program, env):
+    """A terminal that says it is 65535 x 65535 cells: the aquarium draws within the cell
+    ceiling. Prints the peak memory; ends by SIGTERM."""
+    master, slave = open_pty(65535, 65535)
+    process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True)
+    os.close(slave)
+    shown = bytearray()
+    collect(master, shown)
+    time.sleep(3)
+    peak = "?"
+    try:
+        with open(f"/proc/{process.pid}/status") as status:
+            peak = next((line.split()[1] for line in status if line.startswith("VmHWM:")), "?")
+    except OSError:
+        pass
+    process.send_signal(signal.SIGTERM)
+    code, took = wait_for_end(process, 10)
+    check(code == -signal.SIGTERM and len(shown) > 100_000,
+          f"a 65535x65535 terminal: drawn ({len(shown)} bytes), peak {peak} kB, ended by SIGTERM after {took:.3f} s",
+          f"returncode {code}")
+    os.close(master)
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
@@ -139,6 +186,11 @@ def main():
             stalled_terminal(program, env, name)
         print("== standard output goes away")
         output_goes_away(program, env)
+        print("== key sequences split across reads")
+        for chunk in (255, 300, 4096):
+            split_escape_sequences(program, env, chunk)
+        print("== the cell ceiling")
+        huge_terminal(program, env)
     print("PASS: terminal on bare ptys" if failures == 0 else f"FAIL: terminal on bare ptys ({failures} failed)")
     return 1 if failures else 0
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of `brinewhistle --window` on a 1920x1080 Xvfb screen: the window and
 # its title, the water lines in a screenshot, a restart at a new size, and the ways it
-# closes (Escape, q, the window manager's close).
+# closes (Escape, q, the window manager's close, a server that dies); its shared memory.
 # Usage: tests/e2e/x11_window.sh path/to/brinewhistle
 . "$(dirname "$0")/x11_lib.sh"
 x11_setup "${1:-}"
@@ -79,6 +79,52 @@ if start_window --geometry 640x400 && x11_wait_until 5 x11_water_in 640x140+0+70
     x11_expect_ended "SIGTERM" 2 $((128 + $(kill -l TERM)))
 else
     x11_fail "--font monospace:bold"
+fi
+
+# --- the shared-memory segment: the server attaches it although it is already marked for
+# removal, and a kill at the moment of XShmAttach leaves nothing behind.
+# Segments this process created, as "shmid perms nattch" lines.
+segments_of() { awk -v pid="$1" 'NR > 1 && $5 == pid {print $2, $3, $7}' /proc/sysvipc/shm; }
+if start_window --geometry 640x400 && x11_wait_until 5 x11_water_in 640x140+0+70 200; then
+    seen=$(segments_of "$PID")
+    # 01000 in the mode is SHM_DEST; 2 attached: this program and the server.
+    x11_check "the segment is marked for removal and attached by both sides ($seen)" \
+        awk '{ok = (int($2 / 1000) % 2 == 1) && $3 == 2} END {exit !(NR == 1 && ok)}' <<<"$seen"
+    kill -TERM "$PID"
+    x11_expect_ended "SIGTERM with shared memory" 2 $((128 + $(kill -l TERM)))
+else
+    x11_fail "shared memory: no window: $(cat "$X11_TMP/err")"
+fi
+if command -v gdb >/dev/null; then
+    gdb -batch -nx -ex 'set breakpoint pending on' -ex 'break XShmAttach' -ex run -ex 'info inferiors' -ex kill \
+        --args "$X11_BIN" --window --font "$FONT" --geometry 320x200 >"$X11_TMP/gdb.log" 2>&1
+    killed=$(awk '$1 == "*" && $3 == "process" {print $4}' "$X11_TMP/gdb.log")
+    left=$(segments_of "$killed")
+    x11_check "killed at XShmAttach (process ${killed:-?}): no segment left behind (${left:-none})" \
+        test -n "$killed" -a -z "$left"
+    # Only what that process made, should the check have failed.
+    [ -n "$killed" ] && for id in $(awk '{print $1}' <<<"$left"); do ipcrm -m "$id"; done
+else
+    x11_fail "gdb is missing (scripts/install-deps.sh test)"
+fi
+
+# --- a server that dies under the window: one line, status 1. Last: it takes the display.
+if start_window --geometry 400x300 && x11_wait_until 5 x11_water_in 400x160+0+40 40; then
+    kill -KILL "$X11_XVFB_PID"
+    wait "$X11_XVFB_PID" 2>/dev/null
+    X11_XVFB_PID=
+    # A killed server leaves its lock and socket; they are ours to clear.
+    rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
+    if took=$(x11_wait_gone "$PID" 5); then
+        wait "$PID"
+        status=$?
+        x11_check "X server killed: ended in $took s with status $status and \"$(head -1 "$X11_TMP/err")\"" \
+            sh -c "[ $status -eq 1 ] && [ \$(wc -l <'$X11_TMP/err') -eq 1 ] && grep -q 'lost the connection to the X display' '$X11_TMP/err'"
+    else
+        x11_fail "X server killed: the window still runs after 5 s"
+    fi
+else
+    x11_fail "X server killed: no window: $(cat "$X11_TMP/err")"
 fi
 
 echo

@@ -4,7 +4,8 @@
 // - a refused one gets exactly one line of the usual form;
 // - the accepted options, written back as arguments, parse to the same options;
 // - pixel sizes stay within 1..16384 and a hack's window id is never 0;
-// - --help anywhere wins; the key rule without onlyEscape is "any byte".
+// - --help anywhere wins; the key rule without onlyEscape is "any byte", and bytes split
+//   across two reads are judged as in one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
@@ -75,6 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ends = keyBytesEndSaver(keys, onlyEscape);
     if (!onlyEscape) BW_FUZZ_CHECK(ends == !keys.empty(), "any key must end the saver");
     if (keys.find('\x1b') == std::string::npos) BW_FUZZ_CHECK(!onlyEscape || !ends, "no Escape, yet it ends");
+    // The same bytes in two reads end it exactly when they do in one.
+    const size_t cut = input.ConsumeIntegralInRange<size_t>(0, keys.size());
+    KeyDecoder split(onlyEscape);
+    const bool splitEnds = split.feed(std::string_view(keys).substr(0, cut)) ||
+                           split.feed(std::string_view(keys).substr(cut)) || split.quiet();
+    BW_FUZZ_CHECK(splitEnds == ends, "a key sequence split in two reads is judged differently");
 
     std::vector<std::string> args;
     while (input.remaining_bytes() > 0 && args.size() < 12) args.push_back(nextArgument(input));

@@ -42,6 +42,8 @@ TEST(IniSettings, ReadsTheParamSection) {
          {6, 1, 0}},
         {"names match without regard to case", "[PARAM]\nNbPoisson=4\nEXITONLYONESC=2\n", {4, 0, 2}},
         {"spaces, tabs, CRLF and a plus sign", "  [ param ]  \r\n\tnbpoisson \t=  +9 \r\n", {9, 0, 0}},
+        {"CR-only line ends", "[param]\rnbpoisson = 2\rsansEau=1\r", {2, 1, 0}},
+        {"CR, LF and CRLF mixed", "; note\r[param]\nnbpoisson=3\r\nexitOnlyOnESC=1\r", {3, 0, 1}},
         {"comments and blank lines", "; note\n# note\n\n[param]\n\nnbpoisson = 7 ; seven\n", {7, 0, 0}},
         {"a file of comments only", "; nothing set yet\n\n# really\n", {6, 0, 0}},
         {"unknown keys of other sections are theirs", "[param]\nsansEau=1\n[display]\ncolour=red\n", {6, 1, 0}},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/ini_settings.h"
+
 namespace bw {
 namespace {
 
@@ -280,6 +282,98 @@ TEST(PosixOptions, DecidesWhichKeysEndTheSaver) {
     for (const Case& c : cases) {
         EXPECT_EQ(keyBytesEndSaver(c.bytes, false), c.endsAnyKey) << c.name;
         EXPECT_EQ(keyBytesEndSaver(c.bytes, true), c.endsOnlyEscape) << c.name;
+    }
+}
+
+// Feeds the bytes in pieces cut at the given offsets, without a quiet moment between
+// them; then the terminal goes quiet. Whether the saver ended, and where.
+struct Outcome {
+    bool ended = false;
+    bool byQuiet = false;
+};
+Outcome feedInPieces(std::string_view bytes, std::initializer_list<size_t> cuts) {
+    KeyDecoder keys(true);
+    size_t from = 0;
+    for (const size_t cut : cuts) {
+        if (keys.feed(bytes.substr(from, cut - from))) return Outcome{true, false};
+        from = cut;
+    }
+    if (keys.feed(bytes.substr(from))) return Outcome{true, false};
+    if (keys.quiet()) return Outcome{true, true};
+    return Outcome{};
+}
+
+TEST(PosixOptions, KeySequencesSplitAnywhereAreNotTheEscapeKey) {
+    const std::string_view sequences[] = {
+        "\x1b[A\x1b[B\x1b[C\x1b[D",  // arrows
+        "\x1bOA\x1bOP",              // SS3 arrow and F1
+        "\x1b[15;5~\x1b[1;5H",       // function keys with parameters
+        "\x1bx\x1b[200~pasted\x1b[201~",  // an Alt chord, a bracketed paste
+    };
+    for (const std::string_view bytes : sequences) {
+        for (size_t first = 0; first <= bytes.size(); ++first) {
+            for (size_t second = first; second <= bytes.size(); ++second) {
+                const Outcome outcome = feedInPieces(bytes, {first, second});
+                EXPECT_FALSE(outcome.ended) << "cut at " << first << " and " << second << " of "
+                                            << escapeForMessage(bytes);
+            }
+        }
+    }
+}
+
+TEST(PosixOptions, TheEscapeKeyIsKnownWhateverTheReadsAndOnlyOnceQuietWhenLast) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool decidedByQuiet;  // the Escape is the last byte: only the quiet moment tells
+    };
+    const Case cases[] = {
+        {"arrows, then Escape", "\x1b[A\x1b[B\x1b", true},
+        {"Escape, then an arrow", "\x1b\x1b[A", false},
+        {"Escape inside a cut-off sequence", "\x1b[1;\x1b", true},
+        {"Escape after an SS3 introducer", "\x1bO\x1b\x1b", false},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            const Outcome outcome = feedInPieces(c.bytes, {cut});
+            EXPECT_TRUE(outcome.ended) << c.name << ", cut at " << cut;
+            EXPECT_EQ(outcome.byQuiet, c.decidedByQuiet) << c.name << ", cut at " << cut;
+        }
+    }
+}
+
+TEST(PosixOptions, AnEscapeAtTheEndOfAReadWaitsForTheNext) {
+    KeyDecoder keys(true);
+    EXPECT_FALSE(keys.feed("\x1b[A\x1b"));
+    EXPECT_TRUE(keys.waitingAfterEscape());
+    EXPECT_FALSE(keys.feed("[B"));
+    EXPECT_FALSE(keys.waitingAfterEscape());
+    EXPECT_FALSE(keys.quiet());
+    // Without --exit-on-esc nothing waits: any byte ends it at once.
+    KeyDecoder anyKey(false);
+    EXPECT_TRUE(anyKey.feed("\x1b"));
+    EXPECT_FALSE(anyKey.waitingAfterEscape());
+}
+
+TEST(PosixOptions, ErrorsEscapeControlBytesAndCutLongValues) {
+    const std::string digits(65000, '7');
+    struct Case {
+        std::vector<std::string_view> arguments;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--window", "--geometry", "\x1b[31mRED"}, "'\\x1b[31mRED'"},
+        {{"--\x07\x1b]0;title\x07"}, "'--\\x07\\x1b]0;title\\x07'"},
+        {{"--fish", digits}, "... (65000 bytes)'"},
+        {{"stray\xff\n"}, "'stray\\xff\\x0a'"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = parsePosixOptions(c.arguments);
+        EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
+        EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
+        for (const char byte : parsed.error) {
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << "byte " << int(static_cast<unsigned char>(byte));
+        }
     }
 }
 
