@@ -565,17 +565,15 @@ TEST_F(CatalogueTest, SharkFinsSweepTowardTheTail) {
         const Sprite& shark = catalogue().shark[facing];
         SCOPED_TRACE(*shark.name);
         const std::vector<std::string> rows = rowsOf(shark.frames.front());
-        // Dorsal fin, rows 1 and 2: the upright edge is nearer the tail than the slanted one.
-        for (size_t r = 1; r <= 2; ++r) {
-            const size_t upright = rows[r].find('|');
-            const size_t slanted = rows[r].find_first_of(facing == kRight ? "`" : "'");
-            ASSERT_NE(upright, std::string::npos);
-            ASSERT_NE(slanted, std::string::npos);
-            if (facing == kRight) {
-                EXPECT_LT(upright, slanted) << "row " << r;
-            } else {
-                EXPECT_GT(upright, slanted) << "row " << r;
-            }
+        // Dorsal fin, rows 0 to 2: the upright edge stands nearer the tail, and the slanted
+        // edge leans one column further toward the head on each row down.
+        const char slant = facing == kRight ? '\\' : '/';
+        const size_t upright = rows[0].find('|');
+        ASSERT_NE(upright, std::string::npos);
+        for (size_t r = 0; r <= 2; ++r) {
+            EXPECT_EQ(rows[r].find('|'), upright) << "row " << r;
+            const size_t slanted = facing == kRight ? upright + 1 + r : upright - 1 - r;
+            EXPECT_EQ(cellOf(rows, r, slanted), slant) << "row " << r << ": " << rows[r];
         }
         // Pectoral fin, the last row: its tip, the end farthest down-back, points at the tail.
         const std::string& fin = rows.back();
