@@ -38,34 +38,36 @@ constexpr std::string_view kShipLeftMask = rows(R"art(
 yyyyyyyyyyyyyyyyyyyyyyyyy
  yyyyyyyyyyyyyyyyyyyyyyy)art");
 
-// The whale bodies; the blowhole sits in the top row, column 14 (right) or 4 (left).
+// The whale bodies: flukes, a small dorsal hump, a flipper on the flank and a mouth line
+// under the eye. The blowhole sits in the top row, column 14 (right) or 4 (left).
 constexpr std::string_view kWhaleRight = rows(R"art(
-$$$$$$.-------:--.
-\$$.-'           `.
-$>=(         o   _)
-/$$`-._______.---')art");
+$$$$$$_.-^----:--._
+\`.$.'            \
+$)=(      \  o .__/
+/.'$`-.____\____.')art");
 constexpr std::string_view kWhaleLeft = rows(R"art(
-$.--:-------.
-.'           `-.$$/
-(_   o         )=<
-$`---._______.-'$$\)art");
-// Three spout rows over the four body rows: "C" spout, "B" body, "W" eye.
+_.--:----^-._
+/            `.$.'/
+\__. o  /      )=(
+$`.____/____.-'$`.\)art");
+// Three spout rows over the four body rows: "C" spout, "w" body (light grey stays clear of
+// both the black water and the cyan waves it swims in), "W" eye.
 constexpr std::string_view kWhaleRightMask = rows(R"art(
              C C
            CCCCCCC
            C  C  C
-      BBBBBBBBBBBB
-B  BBB           BB
- BBB         W   BB
-B  BBBBBBBBBBBBBBB)art");
+      wwwwwwwwwwwww
+www ww            w
+ www      w  W wwww
+www wwwwwwwwwwwwww)art");
 constexpr std::string_view kWhaleLeftMask = rows(R"art(
    C C
  CCCCCCC
  C  C  C
- BBBBBBBBBBBB
-BB           BBB  B
-BB   W         BBB
- BBBBBBBBBBBBBBB  B)art");
+wwwwwwwwwwwww
+w            ww www
+wwww W  w      www
+ wwwwwwwwwwwwww www)art");
 // Spout stages 0..6 around the blowhole: the jet rises, fans out and falls back as drops.
 constexpr std::string_view kSpoutRight[] = {
     rows(R"art(

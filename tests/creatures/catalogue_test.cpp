@@ -328,7 +328,8 @@ TEST_F(CatalogueTest, EveryVisibleCellOfASpoutingWhaleIsColouredByItsMask) {
                     if (r < 3) {
                         EXPECT_EQ(color, 11) << "spout cell, frame " << f << " row " << r << " col " << c;
                     } else {
-                        EXPECT_TRUE(color == 9 || color == 15)
+                        // Light grey, not the blue that sinks into the black water.
+                        EXPECT_TRUE(color == 7 || color == 15)
                             << "body cell, frame " << f << " row " << r << " col " << c;
                         eyeSeen = eyeSeen || color == 15;
                     }
