@@ -239,17 +239,17 @@ constexpr std::string_view kDucksLeftMask = rows(R"art(
 yggcgwwww  yggcgwwww  yggcgwwww
  wwwwwWww   wwwwwWww   wwwwwWww)art");
 
-// A swan: one curve of neck from the head down into a body twice the head's size;
-// the mask colours only the head rows.
+// A swan: one curve of neck from the head down to a body with its wing raised and its
+// feathers drawn in; the mask colours only the head rows.
 constexpr std::string_view kSwanRight[] = {
     rows(R"art(
 $$$$$$$__
 $$$$$$(o _>
 $$$$$$$)
-$$$$$$/
-\`-._(   .
-$\        )
-$$`------')art")};
+$_.--.$/
+(/////`(  .
+$\\\\\\   )
+$$`-------')art")};
 constexpr std::string_view kSwanRightMask = rows(R"art(
 
        g yy
@@ -260,10 +260,10 @@ constexpr std::string_view kSwanLeft[] = {
 $$__
 <_ o)
 $$$(
-$$$$\
-$.   )_.-'/
-(        /
-$`------')art")};
+$$$\$.--._
+.  )'\\\\\)
+(   //////
+`-------')art")};
 constexpr std::string_view kSwanLeftMask = rows(R"art(
 
 yy g

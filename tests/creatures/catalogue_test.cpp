@@ -544,10 +544,14 @@ TEST_F(CatalogueTest, TheSwansNeckIsOneStrokeWide) {
     for (const Sprite& swan : catalogue().swan) {
         SCOPED_TRACE(*swan.name);
         const std::vector<std::string> rows = rowsOf(swan.frames.front());
+        // Rows 2 and 3 hold the neck, the drawn cell nearest the head's side; the raised
+        // wing may reach row 3 behind it, but never touches it.
         for (size_t r = 2; r <= 3; ++r) {
-            const size_t first = rows[r].find_first_not_of('$');
-            ASSERT_NE(first, std::string::npos) << "row " << r;
-            EXPECT_EQ(rows[r].find_last_not_of('$'), first) << "row " << r << ": " << rows[r];
+            const size_t neck = swan.facingRight ? rows[r].find_last_not_of('$') : rows[r].find_first_not_of('$');
+            ASSERT_NE(neck, std::string::npos) << "row " << r;
+            EXPECT_NE(rows[r][neck], ' ') << "row " << r;
+            EXPECT_EQ(cellOf(rows, r, neck + 1), '$') << "row " << r << ": " << rows[r];
+            EXPECT_TRUE(neck == 0 || cellOf(rows, r, neck - 1) == '$') << "row " << r << ": " << rows[r];
         }
         // Cells inside the outline: the head takes rows 0 and 1, the body rows 4 to 6.
         const auto cells = [&rows](size_t from, size_t to) {
