@@ -404,6 +404,110 @@ TEST_F(CatalogueTest, WhaleBodiesHaveTheirBlowholeOverTheStem) {
     }
 }
 
+// Every drawing with an outline, as built (the whales' spout drops and the splat's are
+// scattered on purpose and have none).
+std::vector<Sprite*> outlinedTemplates() {
+    Catalogue& art = catalogue();
+    std::vector<Sprite*> all = {&art.castle, &art.diver, &art.skull, &art.ufo};
+    for (auto* pair : {&art.ship, &art.whale, &art.shark, &art.monster, &art.ducks, &art.swan, &art.bigFish}) {
+        for (Sprite& sprite : *pair) all.push_back(&sprite);
+    }
+    for (Sprite& fish : art.fishTable) all.push_back(&fish);
+    return all;
+}
+
+// "$" shapes the outline from outside; one enclosed by drawn cells would let whatever swims
+// behind show through the body. Every "$" must reach the edge of the box through other "$"
+// cells (cells past the end of a row count as "$").
+TEST_F(CatalogueTest, TransparentCellsLieOnlyOutsideTheOutline) {
+    for (Sprite* sprite : outlinedTemplates()) {
+        SCOPED_TRACE(*sprite->name);
+        const size_t width = static_cast<size_t>(sprite->width());
+        for (size_t f = 0; f < sprite->frames.size(); ++f) {
+            const std::vector<std::string> rows = rowsOf(sprite->frames[f]);
+            const size_t height = rows.size();
+            std::vector<bool> outside(height * width, false);
+            std::vector<std::pair<size_t, size_t>> todo;
+            auto visit = [&](size_t r, size_t c) {
+                if (cellOf(rows, r, c) != '$' || outside[r * width + c]) return;
+                outside[r * width + c] = true;
+                todo.emplace_back(r, c);
+            };
+            for (size_t r = 0; r < height; ++r) {
+                visit(r, 0);
+                visit(r, width - 1);
+            }
+            for (size_t c = 0; c < width; ++c) {
+                visit(0, c);
+                visit(height - 1, c);
+            }
+            while (!todo.empty()) {
+                const auto [r, c] = todo.back();
+                todo.pop_back();
+                if (r > 0) visit(r - 1, c);
+                if (r + 1 < height) visit(r + 1, c);
+                if (c > 0) visit(r, c - 1);
+                if (c + 1 < width) visit(r, c + 1);
+            }
+            for (size_t r = 0; r < height; ++r) {
+                for (size_t c = 0; c < width; ++c) {
+                    EXPECT_FALSE(cellOf(rows, r, c) == '$' && !outside[r * width + c])
+                        << "frame " << f << " row " << r << " col " << c << ": " << rows[r];
+                }
+            }
+        }
+    }
+}
+
+// Blue and grey on the black background read as holes, not as a creature. The visitors that
+// carry their own colours (fish, big fish, UFO by class; the diver's blue boots) are not listed.
+TEST_F(CatalogueTest, LargeVisitorsAndTheSkullAvoidColoursThatSinkIntoBlack) {
+    const std::set<int32_t> dim = {0, 1, 8, 9};
+    Catalogue& art = catalogue();
+    for (Facing facing : {kRight, kLeft}) buildSpoutFrames(art.whale[facing], facing);
+    std::vector<Sprite*> sprites = {&art.skull};
+    for (auto* pair : {&art.ship, &art.whale, &art.shark, &art.monster, &art.ducks, &art.swan}) {
+        for (Sprite& sprite : *pair) sprites.push_back(&sprite);
+    }
+    for (Sprite* sprite : sprites) {
+        SCOPED_TRACE(*sprite->name);
+        for (const std::string& frame : sprite->frames) {
+            const std::vector<std::string> rows = rowsOf(frame);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                for (size_t c = 0; c < rows[r].size(); ++c) {
+                    if (!visible(rows[r][c])) continue;
+                    EXPECT_EQ(dim.count(effectiveColor(*sprite, r, c)), 0u) << "row " << r << " col " << c;
+                }
+            }
+        }
+    }
+}
+
+// The serpent's humps are solid: the waves behind must not show under a hump, between its
+// flanks. A "$" cell with the body above it in its column and on both sides in its row would.
+TEST_F(CatalogueTest, TheSeaSerpentsHumpsHideTheWaterBehindThem) {
+    for (const Sprite& monster : catalogue().monster) {
+        SCOPED_TRACE(*monster.name);
+        for (size_t f = 0; f < monster.frames.size(); ++f) {
+            const std::vector<std::string> rows = rowsOf(monster.frames[f]);
+            for (size_t r = 1; r < rows.size(); ++r) {
+                const std::string& row = rows[r];
+                const size_t first = row.find_first_not_of('$');
+                const size_t last = row.find_last_not_of('$');
+                for (size_t c = first + 1; c < last; ++c) {
+                    if (row[c] != '$') continue;
+                    bool covered = false;
+                    for (size_t above = 0; above < r; ++above) covered = covered || cellOf(rows, above, c) != '$';
+                    const bool leftDrawn = row.find_last_not_of('$', c) != std::string::npos;
+                    const bool rightDrawn = row.find_first_not_of('$', c) != std::string::npos;
+                    EXPECT_FALSE(covered && leftDrawn && rightDrawn)
+                        << "frame " << f << " row " << r << " col " << c << ": " << row;
+                }
+            }
+        }
+    }
+}
+
 struct Teeth {
     Facing facing;
     size_t column;
