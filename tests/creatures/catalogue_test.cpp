@@ -55,6 +55,19 @@ int32_t effectiveColor(const Sprite& sprite, size_t row, size_t column) {
     return fromMask == kNoColor ? sprite.color : fromMask;
 }
 
+// Calls visit(row, column) for every visible cell of every frame of the sprite.
+template <typename Visit>
+void forEachVisibleCell(const Sprite& sprite, Visit visit) {
+    for (const std::string& frame : sprite.frames) {
+        const std::vector<std::string> rows = rowsOf(frame);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                if (visible(rows[r][c])) visit(r, c);
+            }
+        }
+    }
+}
+
 int32_t widthOf(std::string_view frame) {
     size_t widest = 0;
     for (const std::string& row : rowsOf(frame)) widest = std::max(widest, row.size());
@@ -279,16 +292,9 @@ TEST_F(CatalogueTest, NoVisibleCharacterFallsToTheDefaultColour) {
     for (Sprite& bigFish : catalogue().bigFish) sprites.push_back(&bigFish);
     for (Sprite* sprite : sprites) {
         SCOPED_TRACE(*sprite->name);
-        for (const std::string& frame : sprite->frames) {
-            const std::vector<std::string> rows = rowsOf(frame);
-            for (size_t r = 0; r < rows.size(); ++r) {
-                for (size_t c = 0; c < rows[r].size(); ++c) {
-                    if (visible(rows[r][c])) {
-                        EXPECT_NE(maskColor(*sprite, r, c), kNoColor) << "row " << r << " col " << c;
-                    }
-                }
-            }
-        }
+        forEachVisibleCell(*sprite, [&](size_t r, size_t c) {
+            EXPECT_NE(maskColor(*sprite, r, c), kNoColor) << "row " << r << " col " << c;
+        });
     }
 }
 
@@ -459,7 +465,7 @@ TEST_F(CatalogueTest, TransparentCellsLieOnlyOutsideTheOutline) {
     }
 }
 
-// Blue and grey on the black background read as holes, not as a creature. The visitors that
+// Blue and dark grey on the black background read as holes, not as a creature. The visitors that
 // carry their own colours (fish, big fish, UFO by class; the diver's blue boots) are not listed.
 TEST_F(CatalogueTest, LargeVisitorsAndTheSkullAvoidColoursThatSinkIntoBlack) {
     const std::set<int32_t> dim = {0, 1, 8, 9};
@@ -471,15 +477,9 @@ TEST_F(CatalogueTest, LargeVisitorsAndTheSkullAvoidColoursThatSinkIntoBlack) {
     }
     for (Sprite* sprite : sprites) {
         SCOPED_TRACE(*sprite->name);
-        for (const std::string& frame : sprite->frames) {
-            const std::vector<std::string> rows = rowsOf(frame);
-            for (size_t r = 0; r < rows.size(); ++r) {
-                for (size_t c = 0; c < rows[r].size(); ++c) {
-                    if (!visible(rows[r][c])) continue;
-                    EXPECT_EQ(dim.count(effectiveColor(*sprite, r, c)), 0u) << "row " << r << " col " << c;
-                }
-            }
-        }
+        forEachVisibleCell(*sprite, [&](size_t r, size_t c) {
+            EXPECT_EQ(dim.count(effectiveColor(*sprite, r, c)), 0u) << "row " << r << " col " << c;
+        });
     }
 }
 
