@@ -484,7 +484,7 @@ TEST_F(CatalogueTest, LargeVisitorsAndTheSkullAvoidColoursThatSinkIntoBlack) {
 }
 
 // The serpent's humps are solid: the waves behind must not show under a hump, between its
-// flanks. A "$" cell with the body above it in its column and on both sides in its row would.
+// flanks. A "$" cell between drawn cells of its row with the body above it in its column would.
 TEST_F(CatalogueTest, TheSeaSerpentsHumpsHideTheWaterBehindThem) {
     for (const Sprite& monster : catalogue().monster) {
         SCOPED_TRACE(*monster.name);
@@ -498,10 +498,7 @@ TEST_F(CatalogueTest, TheSeaSerpentsHumpsHideTheWaterBehindThem) {
                     if (row[c] != '$') continue;
                     bool covered = false;
                     for (size_t above = 0; above < r; ++above) covered = covered || cellOf(rows, above, c) != '$';
-                    const bool leftDrawn = row.find_last_not_of('$', c) != std::string::npos;
-                    const bool rightDrawn = row.find_first_not_of('$', c) != std::string::npos;
-                    EXPECT_FALSE(covered && leftDrawn && rightDrawn)
-                        << "frame " << f << " row " << r << " col " << c << ": " << row;
+                    EXPECT_FALSE(covered) << "frame " << f << " row " << r << " col " << c << ": " << row;
                 }
             }
         }
