@@ -4,51 +4,52 @@
 namespace bw::art {
 namespace {
 
-// A shark with open jaws; its teeth on row 7 are where it bites. Its fins sweep back
-// from their leading edges, toward the tail.
+// A shark with open jaws; its teeth on row 7 are where it bites. The outline is drawn in
+// strokes that join ("_" runs stepping along "/" and "\"), so it reads as one solid body, and
+// blanks fill it so no fish shows through. Its fins sweep back toward the tail.
 constexpr std::string_view kSharkRight[] = {
     rows(R"art(
-$$$$$$$$$$$$$$$$$$$$$$,
-$$$$$$$$$$$$$$$$$$$$$$|`.
-$$$$$$$$$$$$$$$$$$$$$$|  `.
-\$$$$$$$$$$$$$$$$__.-'     `""---...________
-$\`.$$$$$$$$_.-"                             ""--.._
-$$\ `.$$$$.-"                     ))))    (@)     `.
-$$$>  :---'                               _________\
-$$/ .'$`-._                              |\/\/\/\/\/|
-$/.'$$$$$$$""--.._____    ______...---""'\_________/
-$$$$$$$$$$$$$$$$$$$$$/_.-')art")};
+$$$$$$$$$$$$$$$$$$$$$$$$$$|\
+___$$$$$$$$$$$$$$$$$$$$$$$| \
+\  \$$$$$$$$$$$___________|  \___________
+$\  \$$$$$$$$$/                          \_____
+$$\  \_____.-'                                 \___
+$$$>   ____                      ))))  (@)         \_
+$$/   /$$$$`-.___                             ______/
+$/   /$$$$$$$$$$$\________                    |\/\/\/
+/___/$$$$$$$$$$$$$$$$$$$$$$\__    ___________\____/
+$$$$$$$$$$$$$$$$$$$$$$$$$$$$$/___/)art")};
 constexpr std::string_view kSharkRightMask = rows(R"art(
 
 
 
 
 
-                                          cRc
+                                       cRc
 
-                                         cWWWWWWWWWWc)art");
+                                              cWWWWWW)art");
 // The same, facing left.
 constexpr std::string_view kSharkLeft[] = {
     rows(R"art(
-$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$,
-$$$$$$$$$$$$$$$$$$$$$$$$$$$$.'|
-$$$$$$$$$$$$$$$$$$$$$$$$$$.'  |
-$$$$$$$$$________...---""'     `-.__$$$$$$$$$$$$$$$$/
-$_..--""                             "-._$$$$$$$$.'/
-$.'     (@)    ((((                     "-.$$$$.' /
-$/_________                               `---:  <
-|\/\/\/\/\/|                              _.-'$`. \
-$\_________/`""---...______    _____..--""$$$$$$$`.\
-$$$$$$$$$$$$$$$$$$$$$$$$$$$`-._\)art")};
+$$$$$$$$$$$$$$$$$$$$$$$$$/|
+$$$$$$$$$$$$$$$$$$$$$$$$/ |$$$$$$$$$$$$$$$$$$$$$$$___
+$$$$$$$$$$$$___________/  |___________$$$$$$$$$$$/  /
+$$$$$$_____/                          \$$$$$$$$$/  /
+$$___/                                 `-._____/  /
+_/         (@)  ((((                      ____   <
+\______                             ___.-'$$$$\   \
+\/\/\/|                    ________/$$$$$$$$$$$\   \
+$$\____/___________    __/$$$$$$$$$$$$$$$$$$$$$$\___\
+$$$$$$$$$$$$$$$$$$$\___\)art")};
 constexpr std::string_view kSharkLeftMask = rows(R"art(
 
 
 
 
 
-        cRc
+           cRc
 
-cWWWWWWWWWWc)art");
+WWWWWWc)art");
 
 // A big fish: class 1 outline, class 2 scales, white eye.
 constexpr std::string_view kBigFishRight[] = {

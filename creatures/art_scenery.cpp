@@ -72,12 +72,13 @@ YYYyrrrrryYYY
    rr   rr
   BBBB BBBB)art");
 
-// A small skull, drawn in its default colour.
+// A small skull in its default colour: a rounded crown, hollow eye sockets either side of the
+// nose, and a row of teeth in a narrower jaw.
 constexpr std::string_view kSkull[] = {
     rows(R"art(
 $.---.
-(o ^ o)
-$)vvv()art")};
+( )^( )
+$\UUU/)art")};
 
 // A flying saucer with all 13 lights of its rim (row 3, columns 3..15) lit.
 constexpr std::string_view kUfoLit = rows(R"art(

@@ -55,6 +55,19 @@ int32_t effectiveColor(const Sprite& sprite, size_t row, size_t column) {
     return fromMask == kNoColor ? sprite.color : fromMask;
 }
 
+// Calls visit(row, column) for every visible cell of every frame of the sprite.
+template <typename Visit>
+void forEachVisibleCell(const Sprite& sprite, Visit visit) {
+    for (const std::string& frame : sprite.frames) {
+        const std::vector<std::string> rows = rowsOf(frame);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                if (visible(rows[r][c])) visit(r, c);
+            }
+        }
+    }
+}
+
 int32_t widthOf(std::string_view frame) {
     size_t widest = 0;
     for (const std::string& row : rowsOf(frame)) widest = std::max(widest, row.size());
@@ -279,16 +292,9 @@ TEST_F(CatalogueTest, NoVisibleCharacterFallsToTheDefaultColour) {
     for (Sprite& bigFish : catalogue().bigFish) sprites.push_back(&bigFish);
     for (Sprite* sprite : sprites) {
         SCOPED_TRACE(*sprite->name);
-        for (const std::string& frame : sprite->frames) {
-            const std::vector<std::string> rows = rowsOf(frame);
-            for (size_t r = 0; r < rows.size(); ++r) {
-                for (size_t c = 0; c < rows[r].size(); ++c) {
-                    if (visible(rows[r][c])) {
-                        EXPECT_NE(maskColor(*sprite, r, c), kNoColor) << "row " << r << " col " << c;
-                    }
-                }
-            }
-        }
+        forEachVisibleCell(*sprite, [&](size_t r, size_t c) {
+            EXPECT_NE(maskColor(*sprite, r, c), kNoColor) << "row " << r << " col " << c;
+        });
     }
 }
 
@@ -328,7 +334,8 @@ TEST_F(CatalogueTest, EveryVisibleCellOfASpoutingWhaleIsColouredByItsMask) {
                     if (r < 3) {
                         EXPECT_EQ(color, 11) << "spout cell, frame " << f << " row " << r << " col " << c;
                     } else {
-                        EXPECT_TRUE(color == 9 || color == 15)
+                        // Light grey, not the blue that sinks into the black water.
+                        EXPECT_TRUE(color == 7 || color == 15)
                             << "body cell, frame " << f << " row " << r << " col " << c;
                         eyeSeen = eyeSeen || color == 15;
                     }
@@ -400,6 +407,101 @@ TEST_F(CatalogueTest, WhaleBodiesHaveTheirBlowholeOverTheStem) {
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(widthOf(whaleBody(facing)), 19);
         EXPECT_TRUE(visible(cellOf(rows, 0, facing == kRight ? 14 : 4)));
+    }
+}
+
+// Every drawing with an outline, as built (the whales' spout drops and the splat's are
+// scattered on purpose and have none).
+std::vector<Sprite*> outlinedTemplates() {
+    Catalogue& art = catalogue();
+    std::vector<Sprite*> all = {&art.castle, &art.diver, &art.skull, &art.ufo};
+    for (auto* pair : {&art.ship, &art.whale, &art.shark, &art.monster, &art.ducks, &art.swan, &art.bigFish}) {
+        for (Sprite& sprite : *pair) all.push_back(&sprite);
+    }
+    for (Sprite& fish : art.fishTable) all.push_back(&fish);
+    return all;
+}
+
+// "$" shapes the outline from outside; one enclosed by drawn cells would let whatever swims
+// behind show through the body. Every "$" must reach the edge of the box through other "$"
+// cells (cells past the end of a row count as "$").
+TEST_F(CatalogueTest, TransparentCellsLieOnlyOutsideTheOutline) {
+    for (Sprite* sprite : outlinedTemplates()) {
+        SCOPED_TRACE(*sprite->name);
+        const size_t width = static_cast<size_t>(sprite->width());
+        for (size_t f = 0; f < sprite->frames.size(); ++f) {
+            const std::vector<std::string> rows = rowsOf(sprite->frames[f]);
+            const size_t height = rows.size();
+            std::vector<bool> outside(height * width, false);
+            std::vector<std::pair<size_t, size_t>> todo;
+            auto visit = [&](size_t r, size_t c) {
+                if (cellOf(rows, r, c) != '$' || outside[r * width + c]) return;
+                outside[r * width + c] = true;
+                todo.emplace_back(r, c);
+            };
+            for (size_t r = 0; r < height; ++r) {
+                visit(r, 0);
+                visit(r, width - 1);
+            }
+            for (size_t c = 0; c < width; ++c) {
+                visit(0, c);
+                visit(height - 1, c);
+            }
+            while (!todo.empty()) {
+                const auto [r, c] = todo.back();
+                todo.pop_back();
+                if (r > 0) visit(r - 1, c);
+                if (r + 1 < height) visit(r + 1, c);
+                if (c > 0) visit(r, c - 1);
+                if (c + 1 < width) visit(r, c + 1);
+            }
+            for (size_t r = 0; r < height; ++r) {
+                for (size_t c = 0; c < width; ++c) {
+                    EXPECT_FALSE(cellOf(rows, r, c) == '$' && !outside[r * width + c])
+                        << "frame " << f << " row " << r << " col " << c << ": " << rows[r];
+                }
+            }
+        }
+    }
+}
+
+// Blue and dark grey on the black background read as holes, not as a creature. The visitors that
+// carry their own colours (fish, big fish, UFO by class; the diver's blue boots) are not listed.
+TEST_F(CatalogueTest, LargeVisitorsAndTheSkullAvoidColoursThatSinkIntoBlack) {
+    const std::set<int32_t> dim = {0, 1, 8, 9};
+    Catalogue& art = catalogue();
+    for (Facing facing : {kRight, kLeft}) buildSpoutFrames(art.whale[facing], facing);
+    std::vector<Sprite*> sprites = {&art.skull};
+    for (auto* pair : {&art.ship, &art.whale, &art.shark, &art.monster, &art.ducks, &art.swan}) {
+        for (Sprite& sprite : *pair) sprites.push_back(&sprite);
+    }
+    for (Sprite* sprite : sprites) {
+        SCOPED_TRACE(*sprite->name);
+        forEachVisibleCell(*sprite, [&](size_t r, size_t c) {
+            EXPECT_EQ(dim.count(effectiveColor(*sprite, r, c)), 0u) << "row " << r << " col " << c;
+        });
+    }
+}
+
+// The serpent's humps are solid: the waves behind must not show under a hump, between its
+// flanks. A "$" cell between drawn cells of its row with the body above it in its column would.
+TEST_F(CatalogueTest, TheSeaSerpentsHumpsHideTheWaterBehindThem) {
+    for (const Sprite& monster : catalogue().monster) {
+        SCOPED_TRACE(*monster.name);
+        for (size_t f = 0; f < monster.frames.size(); ++f) {
+            const std::vector<std::string> rows = rowsOf(monster.frames[f]);
+            for (size_t r = 1; r < rows.size(); ++r) {
+                const std::string& row = rows[r];
+                const size_t first = row.find_first_not_of('$');
+                const size_t last = row.find_last_not_of('$');
+                for (size_t c = first + 1; c < last; ++c) {
+                    if (row[c] != '$') continue;
+                    bool covered = false;
+                    for (size_t above = 0; above < r; ++above) covered = covered || cellOf(rows, above, c) != '$';
+                    EXPECT_FALSE(covered) << "frame " << f << " row " << r << " col " << c << ": " << row;
+                }
+            }
+        }
     }
 }
 
@@ -543,10 +645,14 @@ TEST_F(CatalogueTest, TheSwansNeckIsOneStrokeWide) {
     for (const Sprite& swan : catalogue().swan) {
         SCOPED_TRACE(*swan.name);
         const std::vector<std::string> rows = rowsOf(swan.frames.front());
+        // Rows 2 and 3 hold the neck, the drawn cell nearest the head's side; the raised
+        // wing may reach row 3 behind it, but never touches it.
         for (size_t r = 2; r <= 3; ++r) {
-            const size_t first = rows[r].find_first_not_of('$');
-            ASSERT_NE(first, std::string::npos) << "row " << r;
-            EXPECT_EQ(rows[r].find_last_not_of('$'), first) << "row " << r << ": " << rows[r];
+            const size_t neck = swan.facingRight ? rows[r].find_last_not_of('$') : rows[r].find_first_not_of('$');
+            ASSERT_NE(neck, std::string::npos) << "row " << r;
+            EXPECT_NE(rows[r][neck], ' ') << "row " << r;
+            EXPECT_EQ(cellOf(rows, r, neck + 1), '$') << "row " << r << ": " << rows[r];
+            EXPECT_TRUE(neck == 0 || cellOf(rows, r, neck - 1) == '$') << "row " << r << ": " << rows[r];
         }
         // Cells inside the outline: the head takes rows 0 and 1, the body rows 4 to 6.
         const auto cells = [&rows](size_t from, size_t to) {
@@ -565,17 +671,15 @@ TEST_F(CatalogueTest, SharkFinsSweepTowardTheTail) {
         const Sprite& shark = catalogue().shark[facing];
         SCOPED_TRACE(*shark.name);
         const std::vector<std::string> rows = rowsOf(shark.frames.front());
-        // Dorsal fin, rows 1 and 2: the upright edge is nearer the tail than the slanted one.
-        for (size_t r = 1; r <= 2; ++r) {
-            const size_t upright = rows[r].find('|');
-            const size_t slanted = rows[r].find_first_of(facing == kRight ? "`" : "'");
-            ASSERT_NE(upright, std::string::npos);
-            ASSERT_NE(slanted, std::string::npos);
-            if (facing == kRight) {
-                EXPECT_LT(upright, slanted) << "row " << r;
-            } else {
-                EXPECT_GT(upright, slanted) << "row " << r;
-            }
+        // Dorsal fin, rows 0 to 2: the upright edge stands nearer the tail, and the slanted
+        // edge leans one column further toward the head on each row down.
+        const char slant = facing == kRight ? '\\' : '/';
+        const size_t upright = rows[0].find('|');
+        ASSERT_NE(upright, std::string::npos);
+        for (size_t r = 0; r <= 2; ++r) {
+            EXPECT_EQ(rows[r].find('|'), upright) << "row " << r;
+            const size_t slanted = facing == kRight ? upright + 1 + r : upright - 1 - r;
+            EXPECT_EQ(cellOf(rows, r, slanted), slant) << "row " << r << ": " << rows[r];
         }
         // Pectoral fin, the last row: its tip, the end farthest down-back, points at the tail.
         const std::string& fin = rows.back();
