@@ -69,6 +69,9 @@ int run(int argc, char** argv) {
         case bw::RunMode::Window:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options)));
+        case bw::RunMode::FullScreen:
+            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+            return endedBySignalOr(bw::x11::runFullScreen(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::Hack:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options)));
