@@ -1,7 +1,6 @@
 // The aquarium over the whole terminal until a key or a signal ends it.
 #pragma once
 
-#include "display/terminal_encoder.h"
 #include "shell/saver_settings.h"
 
 namespace bw::posix {

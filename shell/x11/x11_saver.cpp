@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <poll.h>
 #include <memory>
@@ -344,7 +345,7 @@ void describeToDesktop(Display* display, ::Window window) {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0) {
         XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(host), static_cast<int>(std::char_traits<char>::length(host)));
+                        reinterpret_cast<unsigned char*>(host), static_cast<int>(std::strlen(host)));
         const long pid = static_cast<long>(::getpid());
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -403,11 +404,8 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
     XMapRaised(display, window);
 
     Target target;
-    if (!describe(display, window, target) || !checkVisual(display, target)) {
-        XDestroyWindow(display, window);
-        return 1;
-    }
-    const int status = runAquarium(connection, target, *font, settings, role, displayDpi(display, options));
+    const bool usable = describe(display, window, target) && checkVisual(display, target);
+    const int status = usable ? runAquarium(connection, target, *font, settings, role, displayDpi(display, options)) : 1;
     XDestroyWindow(display, window);
     if (cursor) XFreeCursor(display, cursor);
     XSync(display, False);

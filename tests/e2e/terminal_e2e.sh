@@ -340,34 +340,25 @@ else
     fail "starts over the whole pane: alternate screen, cursor hidden" "state $(state); $(screen | tail -5)"
 fi
 
-if start_saver "COLORTERM= TERM=xterm-256color" ; then
-    sleep 0.5
-    T capture-pane -e -p -t main >"$WORK/shot-e"
-    if grep -q $'\x1b\\[38;5;' "$WORK/shot-e" && ! grep -q $'\x1b\\[38;2;' "$WORK/shot-e"; then
-        pass "256 colours without COLORTERM, as terminfo says of xterm-256color"
+# Without COLORTERM the colours are what terminfo gives the terminal type: 256 for
+# xterm-256color; 8 for screen (tmux's own type), so only the 16 basic ones. Each run
+# ends by Enter.
+colours_for_term() { # term label wanted-pattern unwanted-pattern
+    if start_saver "COLORTERM= TERM=$1"; then
+        sleep 0.5
+        T capture-pane -e -p -t main >"$WORK/shot-e"
+        if grep -q "$3" "$WORK/shot-e" && ! grep -q "$4" "$WORK/shot-e"; then pass "$2"
+        else fail "$2" "$(head -c 400 "$WORK/shot-e" | cat -v)"; fi
+        T send-keys -t main Enter
+        expect_restored "Enter with TERM=$1"
     else
-        fail "256 colours without COLORTERM, as terminfo says of xterm-256color" "$(head -c 400 "$WORK/shot-e" | cat -v)"
+        fail "starts with COLORTERM unset and TERM=$1"
     fi
-    T send-keys -t main Enter
-    expect_restored "Enter"
-else
-    fail "starts with COLORTERM unset"
-fi
-
-# tmux's own terminal type (screen) has 8 colours in terminfo: the 16 basic ones only.
-if start_saver "COLORTERM= TERM=screen" ; then
-    sleep 0.5
-    T capture-pane -e -p -t main >"$WORK/shot-e"
-    if grep -q $'\x1b\\[3[1-7]m\|\x1b\\[9[0-7]m' "$WORK/shot-e" && ! grep -q $'\x1b\\[38;[25];' "$WORK/shot-e"; then
-        pass "the 16 basic colours with TERM=screen"
-    else
-        fail "the 16 basic colours with TERM=screen" "$(head -c 400 "$WORK/shot-e" | cat -v)"
-    fi
-    T send-keys -t main Enter
-    expect_restored "Enter with TERM=screen"
-else
-    fail "starts with TERM=screen"
-fi
+}
+colours_for_term xterm-256color "256 colours without COLORTERM, as terminfo says of xterm-256color" \
+    $'\x1b\\[38;5;' $'\x1b\\[38;2;'
+colours_for_term screen "the 16 basic colours with TERM=screen, and no others" \
+    $'\x1b\\[\\(3[1-7]\\|9[0-7]\\)m' $'\x1b\\[38;[25];'
 
 if start_saver "" --exit-on-esc; then
     T send-keys -t main x Up Right F5 PageDown M-x
