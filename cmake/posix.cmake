@@ -3,6 +3,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# terminfo (libtinfo) tells what the terminal in $TERM can do: cursor moves, colours.
+pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
 find_package(PNG REQUIRED)
 find_package(X11 REQUIRED)
 if(NOT TARGET X11::Xext)
@@ -23,6 +25,8 @@ list(REMOVE_ITEM BW_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
 add_library(bw_posix STATIC ${BW_POSIX_SOURCES})
 target_compile_options(bw_posix PRIVATE ${BW_WARNINGS})
 target_link_libraries(bw_posix PUBLIC bw_shell PNG::PNG X11::X11 X11::Xext)
+# Only the library: its pkg-config flags would narrow the system headers for every file.
+target_link_libraries(bw_posix PRIVATE ${TINFO_LINK_LIBRARIES})
 add_executable(brinewhistle ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
 target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
 target_link_libraries(brinewhistle PRIVATE bw_posix)

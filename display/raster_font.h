@@ -13,8 +13,9 @@
 
 namespace bw {
 
-// The font the renderer asks for when the user names none: bold sans-serif.
-inline constexpr std::string_view kDefaultFontPattern = "sans-serif:bold";
+// The font the renderer asks for when the user names none. Monospace, so that '_', '-'
+// and '=' fill their cells and the drawings' lines join up instead of reading as dashes.
+inline constexpr std::string_view kDefaultFontPattern = "monospace:bold";
 
 // One glyph's coverage (0 = none, 255 = full) and where it sits relative to the pen
 // position on the baseline.

@@ -20,6 +20,7 @@ public:
     void stopRenderer() override { renderer_.stopRenderer(); }
 
     const TextRenderer& renderer() const { return renderer_; }
+    TextRenderer& renderer() { return renderer_; }
     RasterBackend& backend() { return backend_; }
 
 private:

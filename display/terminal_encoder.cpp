@@ -26,14 +26,33 @@ int squaredDistance(int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
 }
 
-std::string colorSequence(ColorMode mode, ColorValue color, const char* prefix) {
+// The palette numbers its colours blue = 1, green = 2, red = 4; SGR numbers them
+// red = 1, green = 2, blue = 4. Swapping the two bits turns one into the other.
+int sgrBasicIndex(int paletteIndex) {
+    return (paletteIndex & 0b1010) | ((paletteIndex & 1) << 2) | ((paletteIndex >> 2) & 1);
+}
+
+// background: 48 / 40 / 100 instead of 38 / 30 / 90.
+std::string colorSequence(ColorMode mode, ColorValue color, bool background) {
     std::string text = "\x1b[";
-    text += prefix;
-    if (mode == ColorMode::TrueColor) {
-        text += ";2;" + std::to_string(redOf(color)) + ';' + std::to_string(greenOf(color)) + ';' +
-                std::to_string(blueOf(color));
-    } else {
-        text += ";5;" + std::to_string(nearestCube256(color));
+    switch (mode) {
+        case ColorMode::None:
+            return {};
+        case ColorMode::TrueColor:
+            text += background ? "48;2;" : "38;2;";
+            text += std::to_string(redOf(color)) + ';' + std::to_string(greenOf(color)) + ';' +
+                    std::to_string(blueOf(color));
+            break;
+        case ColorMode::Cube256:
+            text += background ? "48;5;" : "38;5;";
+            text += std::to_string(nearestCube256(color));
+            break;
+        case ColorMode::Basic16: {
+            const int index = nearestBasic16(color);
+            const int base = index < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+            text += std::to_string(base + index % 8);
+            break;
+        }
     }
     text += 'm';
     return text;
@@ -41,11 +60,29 @@ std::string colorSequence(ColorMode mode, ColorValue color, const char* prefix) 
 
 }  // namespace
 
-ColorMode colorModeFromColorterm(const char* value) {
-    if (value != nullptr && (std::strcmp(value, "truecolor") == 0 || std::strcmp(value, "24bit") == 0)) {
+ColorMode chooseColorMode(const char* noColor, const char* colorterm, int terminfoColors) {
+    if (noColor != nullptr && *noColor != '\0') return ColorMode::None;
+    if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         return ColorMode::TrueColor;
     }
-    return ColorMode::Cube256;
+    return terminfoColors >= 256 ? ColorMode::Cube256 : ColorMode::Basic16;
+}
+
+uint8_t nearestBasic16(ColorValue color) {
+    // Measured against the aquarium's own 16 colours, so each of them keeps its place
+    // and a colour shifted for contrast finds the one it came from.
+    const int r = redOf(color), g = greenOf(color), b = blueOf(color);
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; i < static_cast<int>(BasePalette.size()); ++i) {
+        const ColorValue c = BasePalette[static_cast<size_t>(i)];
+        const int distance = squaredDistance(r, g, b, redOf(c), greenOf(c), blueOf(c));
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<uint8_t>(sgrBasicIndex(best));
 }
 
 uint8_t nearestCube256(ColorValue color) {
@@ -65,8 +102,8 @@ uint8_t nearestCube256(ColorValue color) {
     return static_cast<uint8_t>(16 + 36 * cr + 6 * cg + cb);
 }
 
-std::string foregroundSequence(ColorMode mode, ColorValue color) { return colorSequence(mode, color, "38"); }
-std::string backgroundSequence(ColorMode mode, ColorValue color) { return colorSequence(mode, color, "48"); }
+std::string foregroundSequence(ColorMode mode, ColorValue color) { return colorSequence(mode, color, false); }
+std::string backgroundSequence(ColorMode mode, ColorValue color) { return colorSequence(mode, color, true); }
 
 TerminalEncoder::Shown TerminalEncoder::shownOf(uint8_t byte, int32_t color) {
     const char shown = displayedChar(byte);

@@ -14,15 +14,25 @@
 
 namespace bw {
 
-enum class ColorMode { TrueColor, Cube256 };
+// Basic16: the 8 basic colours and their bright forms (SGR 30-37, 90-97). None: no
+// colour codes at all, every character in the terminal's own colours.
+enum class ColorMode { TrueColor, Cube256, Basic16, None };
 
-// COLORTERM's value (null when unset): "truecolor" or "24bit" give 24-bit colour.
-ColorMode colorModeFromColorterm(const char* value);
+// What a terminal takes, from NO_COLOR and COLORTERM (each null when unset) and the
+// number of colours its terminfo entry gives (-1 when it says none): no colour when
+// NO_COLOR is set and not empty, 24-bit when COLORTERM is "truecolor" or "24bit", the
+// 256-colour palette when terminfo says 256 or more, else the 16 basic colours.
+ColorMode chooseColorMode(const char* noColor, const char* colorterm, int terminfoColors);
 
 // The nearest entry of the xterm 256-colour cube (16..231) or grey ramp (232..255).
 uint8_t nearestCube256(ColorValue color);
 
-// The SGR sequence that sets the foreground (or background) to this colour.
+// The nearest of the 16 basic colours in SGR order (0 black, 1 red, 2 green, 3 yellow,
+// 4 blue, 5 magenta, 6 cyan, 7 white; 8..15 their bright forms).
+uint8_t nearestBasic16(ColorValue color);
+
+// The SGR sequence that sets the foreground (or background) to this colour; empty for
+// ColorMode::None.
 std::string foregroundSequence(ColorMode mode, ColorValue color);
 std::string backgroundSequence(ColorMode mode, ColorValue color);
 

@@ -7,12 +7,14 @@ set -euo pipefail
 # talks to X11 with Xlib and MIT-SHM; DejaVu Sans Bold is its default font on Debian and
 # the face Wine draws the saver's text and dialog with, so no test relies on whatever
 # fonts a machine happens to have.
-pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core)
+# terminfo (libtinfo, in libncurses-dev) tells the terminal saver what $TERM can do.
+pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core
+  libncurses-dev)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine64 wine xvfb xdotool imagemagick x11-utils python3 gdb
+  wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db wixl msitools)
 

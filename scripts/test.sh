@@ -41,8 +41,9 @@ step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debu
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
 
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
-# real xscreensaver, run as a user made for it).
-for script in x11_window.sh x11_hack.sh; do
+# real xscreensaver, run as a user made for it); the full-screen window, DPI, window
+# properties and hidden windows as a desktop sees them.
+for script in x11_window.sh x11_hack.sh x11_desktop.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 

@@ -1,6 +1,9 @@
 #include "shell/posix_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 #include "shell/ini_settings.h"
@@ -57,6 +60,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
     PosixOptions& options = parsed.options;
     bool print = false, gallery = false, help = false, version = false, window = false, root = false;
+    bool fullScreen = false;
     bool sizeGiven = false, ticksGiven = false, geometryGiven = false, pngGiven = false;
 
     const auto fail = [&parsed](std::string message) {
@@ -106,7 +110,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
 
         if (name == "--help" || name == "--version" || name == "--print" || name == "--gallery" ||
             name == "--no-water" || name == "--exit-on-esc" || name == "--colors" || name == "--window" ||
-            name == "--root") {
+            name == "--root" || name == "--fullscreen") {
             bool& target = name == "--help"        ? help
                            : name == "--version"   ? version
                            : name == "--print"     ? print
@@ -115,6 +119,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
                            : name == "--exit-on-esc" ? options.exitOnEsc
                            : name == "--window"    ? window
                            : name == "--root"      ? root
+                           : name == "--fullscreen" ? fullScreen
                                                    : options.colors;
             if (!flag(target)) return fail(std::string(name) + " takes no value");
             continue;
@@ -144,7 +149,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
             }
             continue;
         }
-        if (name == "--fish" || name == "--size" || name == "--ticks" || name == "--seed") {
+        if (name == "--fish" || name == "--size" || name == "--ticks" || name == "--seed" || name == "--dpi") {
             const std::optional<std::string_view> text = value();
             if (!text) return fail(std::string(name) + " needs a value");
             if (name == "--fish") {
@@ -164,6 +169,12 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
                     return fail("--ticks wants a whole number from 0 to 100000, not " + quoted(*text));
                 }
                 ticksGiven = true;
+            } else if (name == "--dpi") {
+                int32_t dpi = 0;
+                if (!parseWhole(*text, dpi) || dpi < kMinDpi || dpi > kMaxDpi) {
+                    return fail("--dpi wants a whole number from 48 to 480, not " + quoted(*text));
+                }
+                options.dpi = dpi;
             } else {
                 uint64_t seed = 0;
                 if (!parseWhole(*text, seed)) {
@@ -185,19 +196,21 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
         options.mode = RunMode::Version;
         return parsed;
     }
-    const int modes = int(print) + int(gallery) + int(pngGiven) + int(window) + int(hack);
+    const int modes = int(print) + int(gallery) + int(pngGiven) + int(window) + int(fullScreen) + int(hack);
     if (modes > 1) {
         return fail(print && gallery ? std::string("--print and --gallery cannot be used together")
-                                     : std::string("choose one of --print, --gallery, --png, --window and --root or "
-                                                   "--window-id"));
+                                     : std::string("choose one of --print, --gallery, --png, --window, --fullscreen "
+                                                   "and --root or --window-id"));
     }
-    options.mode = print      ? RunMode::Print
-                   : gallery  ? RunMode::Gallery
-                   : pngGiven ? RunMode::Png
-                   : window   ? RunMode::Window
-                   : hack     ? RunMode::Hack
-                              : RunMode::TerminalSaver;
-    const bool pixels = options.mode == RunMode::Png || options.mode == RunMode::Window || options.mode == RunMode::Hack;
+    options.mode = print        ? RunMode::Print
+                   : gallery    ? RunMode::Gallery
+                   : pngGiven   ? RunMode::Png
+                   : window     ? RunMode::Window
+                   : fullScreen ? RunMode::FullScreen
+                   : hack       ? RunMode::Hack
+                                : RunMode::TerminalSaver;
+    const bool pixels = options.mode == RunMode::Png || options.mode == RunMode::Window ||
+                        options.mode == RunMode::FullScreen || options.mode == RunMode::Hack;
     if (sizeGiven && options.mode != RunMode::Print) return fail("--size is only for --print");
     if (ticksGiven && options.mode != RunMode::Print && options.mode != RunMode::Png) {
         return fail("--ticks is only for --print and --png");
@@ -206,30 +219,56 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     if (geometryGiven && options.mode != RunMode::Png && options.mode != RunMode::Window) {
         return fail("--geometry is only for --png and --window");
     }
-    if (options.font && !pixels) return fail("--font is only for --png, --window and --root");
+    if (options.font && !pixels) return fail("--font is only for --png, --window, --fullscreen and --root");
+    if (options.dpi && !pixels) return fail("--dpi is only for --png, --window, --fullscreen and --root");
     return parsed;
 }
 
 std::string posixHelpText() {
+    // The first 24 lines are what a terminal shows at once: the ways to run it and what
+    // matters most. The full list follows.
     return R"(Usage: brinewhistle [OPTION]...
-An aquarium in coloured text characters, drawn over the whole terminal.
+An aquarium in coloured text characters: in the terminal, in an X11 window,
+over the whole screen, as an XScreenSaver hack, or as a picture.
 
-Without --print or --gallery it runs in the terminal until a key is pressed (only
-Escape with --exit-on-esc; Ctrl-C always ends it). Colours are 24-bit when COLORTERM
-is "truecolor" or "24bit", and from the 256-colour palette otherwise. Standard output
-must be a terminal (keys are read from standard input, or from the controlling terminal
-when standard input is not one); otherwise the program stops with exit status 2. A
-terminal of more than 4000000 cells (or 10000 a side) shows it in its top left part.
+  brinewhistle               in this terminal, until a key is pressed
+  brinewhistle --window      in an X11 window; Escape, q or closing it ends it
+  brinewhistle --fullscreen  over the whole X screen, as a screen saver; a key,
+                             a click or a move of the pointer ends it
+  brinewhistle --root        as an XScreenSaver hack (see man brinewhistle)
+  brinewhistle --png FILE    a PNG picture, 1920x1080 unless --geometry WxH
+  brinewhistle --print       a picture as plain text (--gallery: every drawing)
+
+For every way: --fish N (how many fish), --no-water, --exit-on-esc (only Escape
+ends it), --seed S (the same aquarium each time). In pixels: --font PATTERN and
+--dpi N (the size of the characters follows the screen's DPI).
+Stored settings: ~/.config/brinewhistle/settings.ini (see below).
+A lock for tmux: "set -g lock-command brinewhistle"; a blanker for GNU screen:
+"blankerprg brinewhistle".
+
+Exit status 0 when it ends normally, 1 when the terminal or the X display
+cannot be used, 2 for a bad command line. Full details follow.
+
+In the terminal it runs until a key is pressed (only Escape with --exit-on-esc;
+Ctrl-C always ends it). Colours follow the terminal: none when NO_COLOR is set
+and not empty, 24-bit when COLORTERM is "truecolor" or "24bit", else what its
+terminfo entry says (256 colours, or the 16 basic ones). A terminal that cannot
+place the cursor (TERM=dumb) or whose TERM is unknown is refused with exit
+status 1. Standard output must be a terminal (keys are read from standard
+input, or from the controlling terminal when standard input is not one);
+otherwise the program stops with exit status 2. A terminal of more than
+4000000 cells (or 10000 a side) shows it in its top left part.
 
 Settings are read from $XDG_CONFIG_HOME/brinewhistle/settings.ini (by default
 ~/.config/brinewhistle/settings.ini), section [param]:
-  nbpoisson = 6        number of fish (negative means none; the scene caps large counts)
+  nbpoisson = 6        number of fish (negative: none; large counts are capped)
   sansEau = 0          non-zero: no water surface and nothing that lives on it
   exitOnlyOnESC = 0    non-zero: only the Escape key ends the aquarium
-The file is read only when it is a regular file of at most 64 KiB, in UTF-8 or in
-UTF-16 with a byte-order mark (as Windows Notepad saves it). Anything else, a missing
-[param] section, an unknown key or a value that is not a whole number gives a one-line
-warning on standard error, and the default for what could not be used.
+The file is read only when it is a regular file of at most 64 KiB, in UTF-8 or
+in UTF-16 with a byte-order mark (as Windows Notepad saves it). Anything else,
+a missing [param] section, an unknown key or a value that is not a whole number
+gives a one-line warning on standard error, and the default for what could not
+be used.
 
 Options for this run only:
       --fish N         keep N fish (a whole number; overrides nbpoisson)
@@ -243,37 +282,49 @@ Printing without a terminal:
                        each 1 to 10000, at most 4000000 cells)
       --ticks N        advance N ticks of 100 ms first (0 to 100000; default 0;
                        also for --png)
-      --colors         after the picture, a blank line and one line per row giving
-                       each cell's colour index as a hex digit, "." for an empty cell
-      --gallery        print every drawing of the aquarium, frame by frame, in colour
+      --colors         after the picture, a blank line and one line per row
+                       giving each cell's colour index as a hex digit, "." for
+                       an empty cell
+      --gallery        print every drawing of the aquarium, frame by
+                       frame, in colour
 
-Pixels (the font is bold sans-serif, fitted to the size):
+Pixels (the font is bold monospace, fitted to the size):
       --png FILE       render the aquarium into a PNG picture ("-" for standard
                        output) and exit; --ticks and --seed choose the moment,
                        --geometry the size
-      --geometry WxH   picture or window size in pixels, each 1 to 16384 (default
-                       1920x1080 for --png, 1024x640 for --window); at most 33177600
-                       pixels (as 7680x4320), and a larger window or screen is drawn
-                       in its top left part of that size
-      --font PATTERN   a fontconfig pattern such as "monospace:bold", or a font file
-                       path (default "sans-serif:bold")
-      --window         show the aquarium in an X11 window; Escape or q closes it
-      --root, -root    run as an XScreenSaver hack: draw into the window named by
-                       $XSCREENSAVER_WINDOW, or else into the root window
+      --geometry WxH   picture or window size in pixels, each 1 to 16384
+                       (default 1920x1080 for --png, 1024x640 for --window);
+                       at most 33177600 pixels (as 7680x4320), and a larger
+                       window or screen is drawn in its top left part of that
+                       size
+      --font PATTERN   a fontconfig pattern such as "DejaVu Sans:bold", or a
+                       font file path (default "monospace:bold")
+      --dpi N          dots per inch, 48 to 480: the characters start
+                       16 x N / 96 pixels high (default: the X resource
+                       Xft.dpi, else the screen's size in millimetres; 96
+                       for --png)
+      --window         show the aquarium in an X11 window; Escape or q
+                       closes it
+      --fullscreen     one X11 window over the whole screen with the pointer
+                       hidden; a key, a click or a pointer move of more than 5
+                       pixels ends it (only Escape with --exit-on-esc)
+      --root, -root    run as an XScreenSaver hack: draw into the window named
+                       by $XSCREENSAVER_WINDOW, or else into the root window
       --window-id ID, -window-id ID
-                       as --root, but into window ID (decimal or 0x hexadecimal)
+                       as --root, but into window ID (decimal or 0x hex)
 
       -h, --help       show this text and exit
       --version        show the version and exit
 
-Exit status: 0 when the aquarium ends or printing succeeds (also when the output is
-closed early, or a hack's window is destroyed), 1 when the terminal or the X display
-cannot be used or is lost, or the output cannot be written, 2 for a bad command line, a
-font that cannot be found, a picture that cannot be written, or when the aquarium is
-asked for without a terminal. A signal that would end the program (Ctrl-C, SIGTERM,
-SIGHUP, SIGUSR1 and the like) first gives the terminal back, then ends it by that same
-signal, so a shell sees 128 + its number (130 for Ctrl-C) and a loop around the program
-stops. Ctrl-Z gives the terminal back until fg.
+Exit status: 0 when the aquarium ends or printing succeeds (also when the
+output is closed early, or a hack's window is destroyed), 1 when the terminal
+or the X display cannot be used or is lost, or the output cannot be written, 2
+for a bad command line, a font that cannot be found, a picture that cannot be
+written, or when the aquarium is asked for without a terminal. A signal that
+would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first
+gives the terminal back, then ends it by that same signal, so a shell sees
+128 + its number (130 for Ctrl-C) and a loop around the program stops. Ctrl-Z
+gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";
@@ -303,6 +354,23 @@ HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptio
     }
     choice.windowId = options.windowId;
     return choice;
+}
+
+int32_t chooseDpi(std::optional<int32_t> option, const char* xftDpi, int32_t screenWidthPx, int32_t screenWidthMm) {
+    constexpr int32_t kDefaultDpi = 96;
+    const auto clamped = [](double dpi) {
+        return std::clamp(static_cast<int32_t>(std::lround(dpi)), kMinDpi, kMaxDpi);
+    };
+    if (option) return std::clamp(*option, kMinDpi, kMaxDpi);
+    if (xftDpi != nullptr) {
+        // Desktops write it as a whole number or with a fraction ("96", "144.0").
+        char* end = nullptr;
+        const double value = std::strtod(xftDpi, &end);
+        while (end && (*end == ' ' || *end == '\t')) ++end;
+        if (end != xftDpi && end && *end == '\0' && std::isfinite(value) && value > 0.0) return clamped(value);
+    }
+    if (screenWidthPx > 0 && screenWidthMm > 0) return clamped(screenWidthPx * 25.4 / screenWidthMm);
+    return kDefaultDpi;
 }
 
 SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options) {

@@ -13,9 +13,10 @@
 
 namespace bw {
 
-// Png writes one picture, Window opens a top-level X11 window, Hack draws into a window
-// that XScreenSaver (or the command line) names.
-enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, Hack, Help, Version };
+// Png writes one picture, Window opens a top-level X11 window, FullScreen one that covers
+// the whole screen and ends as a screen saver does, Hack draws into a window that
+// XScreenSaver (or the command line) names.
+enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, FullScreen, Hack, Help, Version };
 
 struct PosixOptions {
     RunMode mode = RunMode::TerminalSaver;
@@ -35,6 +36,8 @@ struct PosixOptions {
     int32_t height = 1080;
     bool geometryGiven = false;
     std::optional<std::string> font;
+    // Dots per inch for the first font height; unset: the display's own (96 for --png).
+    std::optional<int32_t> dpi;
     // The hack's window when $XSCREENSAVER_WINDOW names none: an id, or else the root.
     std::optional<uint32_t> windowId;
 };
@@ -44,6 +47,8 @@ inline constexpr int64_t kMaxPrintCells = 4'000'000;
 inline constexpr int32_t kMaxPrintTicks = 100'000;
 inline constexpr int32_t kMaxGeometrySide = kMaxSurfaceSide;
 inline constexpr int64_t kMaxGeometryPixels = kMaxSurfacePixels;
+inline constexpr int32_t kMinDpi = 48;
+inline constexpr int32_t kMaxDpi = 480;
 
 struct ParsedOptions {
     PosixOptions options;
@@ -65,6 +70,12 @@ struct HackWindowChoice {
     std::string error;  // set when the environment names no valid window
 };
 HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptions& options);
+
+// The DPI the X11 modes size their characters for: the --dpi option when given; else
+// the X resource Xft.dpi (xftDpi, null when unset) when it holds a usable number; else
+// the screen's width in pixels over its width in millimetres; else 96. Always within
+// kMinDpi..kMaxDpi.
+int32_t chooseDpi(std::optional<int32_t> option, const char* xftDpi, int32_t screenWidthPx, int32_t screenWidthMm);
 
 // The text of --help.
 std::string posixHelpText();

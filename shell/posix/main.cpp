@@ -60,12 +60,16 @@ int run(int argc, char** argv) {
             return bw::posix::runPrint(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Gallery:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-            return bw::posix::runGallery(bw::colorModeFromColorterm(std::getenv("COLORTERM")));
+            // Printed, perhaps into a file: no terminal to ask, so 256 colours unless told otherwise.
+            return bw::posix::runGallery(bw::chooseColorMode(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), 256));
         case bw::RunMode::Png:
             return bw::posix::runPng(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Window:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options)));
+        case bw::RunMode::FullScreen:
+            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+            return endedBySignalOr(bw::x11::runFullScreen(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::Hack:
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options)));
@@ -79,8 +83,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-    return bw::posix::runTerminalSaver(bw::applyOverrides(storedSettings(), options),
-                                       bw::colorModeFromColorterm(std::getenv("COLORTERM")));
+    return bw::posix::runTerminalSaver(bw::applyOverrides(storedSettings(), options));
 }
 
 }  // namespace

@@ -227,6 +227,8 @@ int runPng(const PosixOptions& options, const SaverSettings& settings) {
     }
     MemoryTarget target(options.width, options.height);
     RasterPresenter presenter(*font, target);
+    // A picture has no screen to measure: 96 dpi unless told.
+    presenter.renderer().setStartFontHeight(startFontHeightForDpi(options.dpi.value_or(96)));
     bool written = false;
     runHeadless(presenter, options, settings, [&] {
         // The grid of the last render pass, drawn as the next tick would show it.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,7 @@
 #include "engine/scene.h"
 #include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
+#include "shell/posix/terminal_kind.h"
 #include "shell/posix/terminal_io.h"
 #include "shell/posix/terminal_output.h"
 #include "shell/posix_options.h"
@@ -188,7 +191,15 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
 
 }  // namespace
 
-int runTerminalSaver(const SaverSettings& settings, ColorMode mode) {
+int runTerminalSaver(const SaverSettings& settings) {
+    // Refused before the terminal is touched: a terminal that cannot place the cursor
+    // would show the escape codes as text.
+    const TerminalKind kind = describeTerminal(std::getenv("TERM"));
+    if (!kind.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", kind.refusal.c_str());
+        return 1;
+    }
+    const ColorMode mode = chooseColorMode(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), kind.colors);
     int endedBy = 0;
     const int status = runUntilDone(settings, mode, endedBy);
     // The terminal is back and the handlers are gone: end as the signal would have.

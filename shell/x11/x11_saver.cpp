@@ -12,6 +12,7 @@
 #include "display/raster_font.h"
 #include "display/raster_presenter.h"
 #include "engine/scene.h"
+#include "shell/exit_rules.h"
 #include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 // Xlib's macros (None, Status, True) stay out of the headers above.
@@ -21,6 +22,7 @@
 #include <X11/keysym.h>
 
 #include "shell/x11/x11_connection.h"
+#include "shell/x11/x11_desktop.h"
 #include "shell/x11/x11_target.h"
 
 namespace bw::x11 {
@@ -32,9 +34,10 @@ constexpr auto kTickPeriod = std::chrono::milliseconds(100);
 constexpr int32_t kDefaultWindowWidth = 1024;
 constexpr int32_t kDefaultWindowHeight = 640;
 
-// What the loop serves: our own window (keys and the close button end it) or a hack's
-// window (only signals and the window's end do).
-enum class Role { OwnWindow, Hack };
+// What the loop serves: our own window (Escape, q and the close button end it), our
+// window over the whole screen (the saver's rules end it), or a hack's window (only
+// signals and the window's end do).
+enum class Role { OwnWindow, FullScreen, Hack };
 
 struct Target {
     ::Window window = 0;
@@ -42,6 +45,7 @@ struct Target {
     int depth = 0;
     int width = 0;
     int height = 0;
+    bool mapped = true;
 };
 
 std::unique_ptr<RasterFont> openFont(const PosixOptions& options) {
@@ -56,25 +60,85 @@ int millisecondsUntil(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
+// The exit rules of the Windows saver, fed with X events in the shape of its messages.
+class FullScreenExit {
+public:
+    FullScreenExit(Display* display, ::Window window, bool onlyEscape) : mode_{false, onlyEscape} {
+        // Where the pointer stands now is the place it must not leave.
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned buttons = 0;
+        if (XQueryPointer(display, window, &root, &child, &x, &y, &windowX, &windowY, &buttons)) {
+            watch_.movedTooFar(ScreenPoint{x, y});
+        }
+    }
+
+    // Whether this event ends the saver.
+    bool ends(const XEvent& event) {
+        using namespace saver_msg;
+        switch (event.type) {
+            case KeyPress: {
+                const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
+                return closes(decideSaverMessage(kKeyDown, key == XK_Escape ? kEscapeKey : 0, mode_));
+            }
+            case ButtonPress: {
+                // The wheel (buttons 4 to 7) is no click.
+                const unsigned button = event.xbutton.button;
+                const uint32_t message = button == Button1   ? kLeftButtonDown
+                                         : button == Button2 ? kMiddleButtonDown
+                                         : button == Button3 ? kRightButtonDown
+                                                             : 0;
+                return message != 0 && closes(decideSaverMessage(message, 0, mode_));
+            }
+            case MotionNotify: {
+                const SaverDecision decision = decideSaverMessage(kMouseMove, 0, mode_);
+                return decision.action == SaverAction::PointerTest &&
+                       watch_.movedTooFar(ScreenPoint{event.xmotion.x_root, event.xmotion.y_root});
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    // The click's pointer nudge is a Windows matter: on X a click simply closes.
+    static bool closes(const SaverDecision& decision) {
+        return decision.action == SaverAction::Close || decision.action == SaverAction::ClickNudgeThenClose;
+    }
+
+    SaverMode mode_;
+    PointerWatch watch_;
+};
+
 // Steps the scene every tick period and follows the window until something ends it.
+// While nobody can see the window (unmapped, iconified, fully covered) it neither steps
+// nor draws; it waits for the window to show again.
 int runAquarium(Connection& connection, const Target& target, RasterFont& font, const SaverSettings& settings,
-                Role role) {
+                Role role, int32_t dpi) {
     Display* display = connection.display();
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
     posix::SignalScope signals;
     WindowTarget pixels(display, target.window, target.visual, target.depth, !connection.remote());
     RasterPresenter presenter(font, pixels);
+    presenter.renderer().setStartFontHeight(startFontHeightForDpi(dpi));
     installAquariumRoutines();
     const StartOptions start = posix::fullScreenStart(settings);
     Scene scene;
     startScene(scene, presenter, start);
     int width = target.width;
     int height = target.height;
+    std::unique_ptr<FullScreenExit> exitRules;
+    if (role == Role::FullScreen) {
+        exitRules = std::make_unique<FullScreenExit>(display, target.window, settings.exitOnlyOnESC != 0);
+    }
 
     int status = 0;
     bool running = true;
     bool resized = false;
+    bool mapped = target.mapped;
+    bool obscured = false;
+    bool hidden = false;
     Clock::time_point nextTick = Clock::now();
     while (running && !posix::SignalScope::quitRequested()) {
         if (posix::SignalScope::takeStop()) signals.stopSelf();
@@ -87,6 +151,10 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
         while (running && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
+            if (exitRules && exitRules->ends(event)) {
+                running = false;
+                break;
+            }
             switch (event.type) {
                 case ConfigureNotify:
                     if (event.xconfigure.window == target.window &&
@@ -94,6 +162,17 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
                         width = event.xconfigure.width;
                         height = event.xconfigure.height;
                         resized = true;
+                    }
+                    break;
+                case MapNotify:
+                    if (event.xmap.window == target.window) mapped = true;
+                    break;
+                case UnmapNotify:
+                    if (event.xunmap.window == target.window) mapped = false;
+                    break;
+                case VisibilityNotify:
+                    if (event.xvisibility.window == target.window) {
+                        obscured = event.xvisibility.state == VisibilityFullyObscured;
                     }
                     break;
                 case DestroyNotify:
@@ -104,7 +183,7 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
                     presenter.backend().invalidateScreen();
                     break;
                 case ClientMessage:
-                    if (role == Role::OwnWindow && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+                    if (role != Role::Hack && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
                         running = false;
                     }
                     break;
@@ -120,13 +199,31 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
         // A vanished window shows up as errors (BadWindow, BadDrawable) as often as a
         // DestroyNotify: either way the aquarium ends quietly.
         if (Connection::takeErrors() > 0) {
-            if (role == Role::OwnWindow) {
+            if (role != Role::Hack) {
                 std::fprintf(stderr, "brinewhistle: the X server refused a request; closing\n");
                 status = 1;
             }
             running = false;
         }
         if (!running) break;
+
+        const bool visible = mapped && !obscured;
+        if (!visible) {
+            // Nothing to do until an event shows the window again, or a signal comes.
+            hidden = true;
+            XFlush(display);
+            if (XPending(display) > 0) continue;
+            short revents = 0;
+            signals.wait(ConnectionNumber(display), POLLIN, -1, revents);
+            continue;
+        }
+        if (hidden) {
+            // The time it was hidden is no frame; what it showed may be gone.
+            hidden = false;
+            resumeAfterPause(scene);
+            presenter.backend().invalidateScreen();
+            nextTick = Clock::now();
+        }
 
         if (resized) {
             // As the dialog's preview does: stop and start again at the new size.
@@ -159,6 +256,7 @@ bool describe(Display* display, ::Window window, Target& target) {
     target.depth = attributes.depth;
     target.width = attributes.width;
     target.height = attributes.height;
+    target.mapped = attributes.map_state != IsUnmapped;
     return true;
 }
 
@@ -169,45 +267,69 @@ bool checkVisual(Display* display, const Target& target) {
     return false;
 }
 
-}  // namespace
+// Opens $DISPLAY, or says in one line why not.
+bool connected(const Connection& connection) {
+    if (connection.display()) return true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        std::fprintf(stderr, "brinewhistle: DISPLAY is not set; the window modes need an X display\n");
+    } else {
+        std::fprintf(stderr, "brinewhistle: cannot open the X display '%s'\n", name);
+    }
+    return false;
+}
 
-int runWindow(const PosixOptions& options, const SaverSettings& settings) {
+// Our own top-level window, over the whole screen or of the given size.
+int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role role) {
     const std::unique_ptr<RasterFont> font = openFont(options);
     if (!font) return 2;
     Connection connection(1);
+    if (!connected(connection)) return 1;
     Display* display = connection.display();
-    if (!display) {
-        std::fprintf(stderr, "brinewhistle: cannot open the X display '%s'\n", XDisplayName(nullptr));
-        return 1;
-    }
     const int screen = DefaultScreen(display);
-    const int width = options.geometryGiven ? options.width : kDefaultWindowWidth;
-    const int height = options.geometryGiven ? options.height : kDefaultWindowHeight;
+    const bool fullScreen = role == Role::FullScreen;
+    const int width = fullScreen ? DisplayWidth(display, screen)
+                                 : options.geometryGiven ? options.width : kDefaultWindowWidth;
+    const int height = fullScreen ? DisplayHeight(display, screen)
+                                  : options.geometryGiven ? options.height : kDefaultWindowHeight;
     const ::Window window =
         XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
-
-    XStoreName(display, window, "brinewhistle");
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const unsigned char title[] = "brinewhistle";
-    XChangeProperty(display, window, netName, utf8, 8, PropModeReplace, title, sizeof title - 1);
-    XClassHint classHint{const_cast<char*>("brinewhistle"), const_cast<char*>("Brinewhistle")};
-    XSetClassHint(display, window, &classHint);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteWindow, 1);
-    XSelectInput(display, window, KeyPressMask | StructureNotifyMask | ExposureMask);
-    XMapWindow(display, window);
+    describeToDesktop(display, window);
+    long events = KeyPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
+    Cursor cursor = 0;
+    if (fullScreen) {
+        events |= ButtonPressMask | PointerMotionMask;
+        // A window manager is asked for its full-screen state; without one, the window
+        // already covers the screen.
+        if (windowManagerRuns(display)) {
+            Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&state), 1);
+        }
+        cursor = invisibleCursor(display, window);
+        XDefineCursor(display, window, cursor);
+    }
+    XSelectInput(display, window, events);
+    XMapRaised(display, window);
 
     Target target;
-    if (!describe(display, window, target) || !checkVisual(display, target)) {
-        XDestroyWindow(display, window);
-        return 1;
-    }
-    const int status = runAquarium(connection, target, *font, settings, Role::OwnWindow);
+    const bool usable = describe(display, window, target) && checkVisual(display, target);
+    const int status = usable ? runAquarium(connection, target, *font, settings, role, displayDpi(display, options)) : 1;
     XDestroyWindow(display, window);
+    if (cursor) XFreeCursor(display, cursor);
     XSync(display, False);
     return status;
+}
+
+}  // namespace
+
+int runWindow(const PosixOptions& options, const SaverSettings& settings) {
+    return runTopLevel(options, settings, Role::OwnWindow);
+}
+
+int runFullScreen(const PosixOptions& options, const SaverSettings& settings) {
+    return runTopLevel(options, settings, Role::FullScreen);
 }
 
 int runHack(const PosixOptions& options, const SaverSettings& settings) {
@@ -220,11 +342,8 @@ int runHack(const PosixOptions& options, const SaverSettings& settings) {
     if (!font) return 2;
     // A display that goes away ends a hack as its window's end does: quietly.
     Connection connection(0);
+    if (!connected(connection)) return 1;
     Display* display = connection.display();
-    if (!display) {
-        std::fprintf(stderr, "brinewhistle: cannot open the X display '%s'\n", XDisplayName(nullptr));
-        return 1;
-    }
     const ::Window window = choice.windowId ? static_cast<::Window>(*choice.windowId) : DefaultRootWindow(display);
     Target target;
     if (!describe(display, window, target)) {
@@ -233,10 +352,10 @@ int runHack(const PosixOptions& options, const SaverSettings& settings) {
         return 1;
     }
     if (!checkVisual(display, target)) return 1;
-    // Only the window's size and end, and when it needs repainting: no keys, no pointer,
-    // so the saver that owns the window keeps them.
-    XSelectInput(display, window, StructureNotifyMask | ExposureMask);
-    return runAquarium(connection, target, *font, settings, Role::Hack);
+    // Only the window's size, end and visibility, and when it needs repainting: no keys,
+    // no pointer, so the saver that owns the window keeps them.
+    XSelectInput(display, window, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
+    return runAquarium(connection, target, *font, settings, Role::Hack, displayDpi(display, options));
 }
 
 }  // namespace bw::x11

@@ -11,6 +11,11 @@ namespace bw::x11 {
 // Returns the exit status.
 int runWindow(const PosixOptions& options, const SaverSettings& settings);
 
+// One window over the whole screen, the pointer hidden, that ends as the Windows saver
+// does: on a key, a click or a pointer move of more than 5 pixels (only on Escape when
+// the settings say so). Returns the exit status.
+int runFullScreen(const PosixOptions& options, const SaverSettings& settings);
+
 // Draws into the window $XSCREENSAVER_WINDOW names, or the one of --window-id, or the
 // root window, until a signal ends it or the window is destroyed. Returns the exit status.
 int runHack(const PosixOptions& options, const SaverSettings& settings);

@@ -80,14 +80,22 @@ void mutate(std::mt19937& random, CellGrid& grid, int changes) {
     }
 }
 
-const char* modeName(ColorMode mode) { return mode == ColorMode::TrueColor ? "truecolor" : "256"; }
+const char* modeName(ColorMode mode) {
+    switch (mode) {
+        case ColorMode::TrueColor: return "truecolor";
+        case ColorMode::Cube256: return "256";
+        case ColorMode::Basic16: return "16";
+        case ColorMode::None: return "no colour";
+    }
+    return "?";
+}
 
 TEST(TerminalEncoder, IncrementalFramesEndExactlyLikeAFullRedraw) {
     const Palette colors = testPalette();
     struct Size {
         int32_t columns, rows;
     };
-    for (ColorMode mode : {ColorMode::TrueColor, ColorMode::Cube256}) {
+    for (ColorMode mode : {ColorMode::TrueColor, ColorMode::Cube256, ColorMode::Basic16, ColorMode::None}) {
         for (Size size : {Size{1, 1}, Size{7, 3}, Size{41, 13}}) {
             std::mt19937 random(1234 + static_cast<uint32_t>(size.columns));
             TerminalEncoder incremental(mode);
@@ -187,6 +195,19 @@ TEST(TerminalEncoder, WritesTheExpectedBytes) {
               "\x1b[H\x1b[38;5;196ma b"
               "\x1b[2;1H  \x1b[38;5;21mc");
 
+    TerminalEncoder basic(ColorMode::Basic16);
+    EXPECT_EQ(basic.encode(grid, colors),
+              "\x1b[0m\x1b[40m"
+              "\x1b[H\x1b[31ma b"
+              "\x1b[2;1H  \x1b[94mc");
+
+    // No colour: only the reset of the attributes, then the characters.
+    TerminalEncoder plain(ColorMode::None);
+    EXPECT_EQ(plain.encode(grid, colors),
+              "\x1b[0m"
+              "\x1b[Ha b"
+              "\x1b[2;1H  c");
+
     // One cell changes far from the cursor: a move, no colour change needed.
     grid.chars[3] = 'd';
     grid.colors[3] = 2;
@@ -244,17 +265,48 @@ TEST(TerminalEncoder, ApproximatesColoursFromThe256ColourPalette) {
     }
 }
 
-TEST(TerminalEncoder, TakesTrueColourOnlyWhenColortermSaysSo) {
+TEST(TerminalEncoder, ApproximatesColoursFromTheSixteenBasicOnes) {
     struct Case {
-        const char* value;
+        ColorValue color;
+        int expected;
+    };
+    // The aquarium's own palette lands on distinct basic colours where it can.
+    const Case cases[] = {
+        {rgbColor(0, 0, 0), 0},        {rgbColor(0, 0, 170), 4},       {rgbColor(24, 175, 24), 2},
+        {rgbColor(20, 147, 147), 6},   {rgbColor(170, 50, 50), 1},     {rgbColor(170, 0, 170), 5},
+        {rgbColor(170, 100, 23), 3},   {rgbColor(170, 170, 170), 7},   {rgbColor(103, 103, 103), 8},
+        {rgbColor(0, 0, 255), 12},     {rgbColor(0, 255, 0), 10},      {rgbColor(83, 255, 255), 14},
+        {rgbColor(255, 92, 92), 9},    {rgbColor(255, 0, 255), 13},    {rgbColor(255, 255, 0), 11},
+        {rgbColor(255, 255, 255), 15},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nearestBasic16(c.color), c.expected) << std::hex << c.color;
+    }
+}
+
+TEST(TerminalEncoder, ChoosesTheColoursTheTerminalTakes) {
+    struct Case {
+        const char* noColor;
+        const char* colorterm;
+        int terminfoColors;
         ColorMode expected;
     };
     const Case cases[] = {
-        {"truecolor", ColorMode::TrueColor}, {"24bit", ColorMode::TrueColor}, {nullptr, ColorMode::Cube256},
-        {"", ColorMode::Cube256},            {"yes", ColorMode::Cube256},     {"truecolour", ColorMode::Cube256},
+        {nullptr, "truecolor", 8, ColorMode::TrueColor},
+        {nullptr, "24bit", -1, ColorMode::TrueColor},
+        {nullptr, nullptr, 256, ColorMode::Cube256},
+        {nullptr, "", 16777216, ColorMode::Cube256},
+        {nullptr, "truecolour", 88, ColorMode::Basic16},
+        {nullptr, "yes", 8, ColorMode::Basic16},
+        {nullptr, nullptr, -1, ColorMode::Basic16},
+        {"", "truecolor", 256, ColorMode::TrueColor},  // set but empty: as unset
+        {"1", "truecolor", 256, ColorMode::None},
+        {"0", nullptr, 8, ColorMode::None},  // any value but the empty one
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(colorModeFromColorterm(c.value), c.expected) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(chooseColorMode(c.noColor, c.colorterm, c.terminfoColors), c.expected)
+            << (c.noColor ? c.noColor : "(unset)") << " / " << (c.colorterm ? c.colorterm : "(unset)") << " / "
+            << c.terminfoColors;
     }
 }
 

@@ -25,6 +25,8 @@ cleanup() {
     tmux -S "$SOCKET" kill-server >/dev/null 2>&1
     tmux -S "$SOCKET-gone" kill-server >/dev/null 2>&1
     tmux -S "$SOCKET-stop" kill-server >/dev/null 2>&1
+    tmux -S "$SOCKET-lock" kill-server >/dev/null 2>&1
+    tmux -S "$SOCKET-desk" kill-server >/dev/null 2>&1
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -338,19 +340,25 @@ else
     fail "starts over the whole pane: alternate screen, cursor hidden" "state $(state); $(screen | tail -5)"
 fi
 
-if start_saver "COLORTERM=" ; then
-    sleep 0.5
-    T capture-pane -e -p -t main >"$WORK/shot-e"
-    if grep -q $'\x1b\\[38;5;' "$WORK/shot-e" && ! grep -q $'\x1b\\[38;2;' "$WORK/shot-e"; then
-        pass "256 colours without COLORTERM"
+# Without COLORTERM the colours are what terminfo gives the terminal type: 256 for
+# xterm-256color; 8 for screen (tmux's own type), so only the 16 basic ones. Each run
+# ends by Enter.
+colours_for_term() { # term label wanted-pattern unwanted-pattern
+    if start_saver "COLORTERM= TERM=$1"; then
+        sleep 0.5
+        T capture-pane -e -p -t main >"$WORK/shot-e"
+        if grep -q "$3" "$WORK/shot-e" && ! grep -q "$4" "$WORK/shot-e"; then pass "$2"
+        else fail "$2" "$(head -c 400 "$WORK/shot-e" | cat -v)"; fi
+        T send-keys -t main Enter
+        expect_restored "Enter with TERM=$1"
     else
-        fail "256 colours without COLORTERM" "$(head -c 400 "$WORK/shot-e" | cat -v)"
+        fail "starts with COLORTERM unset and TERM=$1"
     fi
-    T send-keys -t main Enter
-    expect_restored "Enter"
-else
-    fail "starts with COLORTERM unset"
-fi
+}
+colours_for_term xterm-256color "256 colours without COLORTERM, as terminfo says of xterm-256color" \
+    $'\x1b\\[38;5;' $'\x1b\\[38;2;'
+colours_for_term screen "the 16 basic colours with TERM=screen, and no others" \
+    $'\x1b\\[\\(3[1-7]\\|9[0-7]\\)m' $'\x1b\\[38;[25];'
 
 if start_saver "" --exit-on-esc; then
     T send-keys -t main x Up Right F5 PageDown M-x
@@ -498,6 +506,37 @@ sleep 0.5
 tmux -S "$SOCKET-gone" kill-server >/dev/null 2>&1
 if [ -n "$pid" ] && wait_until 5 sh -c "! kill -0 $pid 2>/dev/null"; then pass "ends when its terminal is closed"
 else fail "ends when its terminal is closed" "pid $pid still running"; kill -9 "$pid" 2>/dev/null; fi
+
+# ---------------------------------------------------------------------------------------
+section "as tmux's lock command"
+
+# A client must be attached for tmux to lock it: the locked server's client runs in a
+# pane of a second server, whose screen is the user's terminal here.
+LOCK="$SOCKET-lock"
+tmux -S "$LOCK" -f /dev/null new-session -d -s locked -x 100 -y 30 \
+    "env -u TMUX PS1='LOCKED-SHELL\$ ' bash --norc --noprofile"
+tmux -S "$LOCK" set -g lock-command "'$WORK/run.sh' --fish 8"
+tmux -S "$SOCKET-desk" -f /dev/null new-session -d -s desk -x 100 -y 31 "env -u TMUX tmux -S '$LOCK' attach -t locked"
+desk() { tmux -S "$SOCKET-desk" capture-pane -p -t desk; }
+shell_shown() { desk | grep -q 'LOCKED-SHELL\$'; }
+water_shown() { desk | grep -q '~~~~~~~~~~~~~~~~~~~~'; }
+rm -f "$WORK/pid"
+if wait_until 5 shell_shown; then
+    client=$(tmux -S "$LOCK" list-clients -F '#{client_name}' | head -1)
+    tmux -S "$LOCK" lock-client -t "$client"
+    if wait_until 5 water_shown && ! shell_shown; then pass "tmux lock-client: the aquarium covers the terminal"
+    else fail "tmux lock-client: the aquarium covers the terminal" "$(desk | head -12)"; fi
+    tmux -S "$SOCKET-desk" send-keys -t desk x
+    if wait_until 5 shell_shown && ! water_shown; then pass "tmux lock: a key gives the shell back"
+    else fail "tmux lock: a key gives the shell back" "$(desk | tail -8)"; fi
+    pid=$(saver_pid)
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then pass "tmux lock: the aquarium has ended"
+    else fail "tmux lock: the aquarium has ended" "pid '$pid'"; fi
+else
+    fail "tmux lock: the client shows its shell" "$(desk | tail -5)"
+fi
+tmux -S "$SOCKET-lock" kill-server >/dev/null 2>&1
+tmux -S "$SOCKET-desk" kill-server >/dev/null 2>&1
 
 # ---------------------------------------------------------------------------------------
 echo

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The terminal program on bare pseudo-terminals, where tmux cannot go: a terminal that
 nobody reads, a standard output that goes away while the aquarium runs, key sequences
-split across reads, and a terminal larger than the cell ceiling.
+split across reads, a terminal larger than the cell ceiling, and the colour codes (or
+the refusal) each kind of terminal gets.
 
 Usage: terminal_ptys.py /path/to/brinewhistle
 Prints one line per check (with the measured times) and exits non-zero on a failure.
@@ -9,6 +10,7 @@ Prints one line per check (with the measured times) and exits non-zero on a fail
 import fcntl
 import os
 import pty
+import re
 import select
 import signal
 import struct
@@ -173,14 +175,97 @@ def huge_terminal(program, env):
     os.close(master)
 
 
+SGR = re.compile(rb"\x1b\[([0-9;]*)m")
+
+
+def colour_codes(output):
+    """The kinds of colour code in the output: 'truecolor' (38;2 / 48;2), '256' (38;5 /
+    48;5), 'basic' (30-37, 40-47) and 'bright' (90-97, 100-107); a reset is no colour."""
+    kinds = set()
+    for match in SGR.finditer(output):
+        params = match.group(1).split(b";")
+        i = 0
+        while i < len(params):
+            p = int(params[i] or b"0")
+            if p in (38, 48) and i + 1 < len(params):
+                kinds.add("truecolor" if params[i + 1] == b"2" else "256")
+                i += 5 if params[i + 1] == b"2" else 3
+                continue
+            if 30 <= p <= 37 or 40 <= p <= 47:
+                kinds.add("basic")
+            elif 90 <= p <= 97 or 100 <= p <= 107:
+                kinds.add("bright")
+            i += 1
+    return kinds
+
+
+def run_on_pty(program, env, seconds=1.2):
+    """Runs the aquarium on a fresh 100x30 pty for a while, then presses a key. Returns
+    its exit status, everything the terminal got and what it said on stderr."""
+    master, slave = open_pty(100, 30)
+    process = subprocess.Popen([program, "--seed", "3", "--fish", "12"], stdin=slave, stdout=slave,
+                               stderr=subprocess.PIPE, env=env, start_new_session=True)
+    os.close(slave)
+    shown = bytearray()
+    collect(master, shown)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and process.poll() is None:
+        time.sleep(0.05)
+    if process.poll() is None:
+        os.write(master, b"x")
+    code, _ = wait_for_end(process, 5)
+    error = process.stderr.read().decode(errors="replace")
+    time.sleep(0.1)
+    os.close(master)
+    return code, bytes(shown), error
+
+
+def terminal_kinds(program, env):
+    """Each terminal type gets the colours its terminfo entry (or NO_COLOR, COLORTERM)
+    allows; one that cannot place the cursor is refused before anything is written."""
+    base = {k: v for k, v in env.items() if k not in ("COLORTERM", "NO_COLOR", "TERM")}
+    cases = [
+        ("TERM=xterm-256color", {"TERM": "xterm-256color"}, {"256"}),
+        ("TERM=xterm", {"TERM": "xterm"}, {"basic", "bright"}),
+        ("TERM=linux (the console)", {"TERM": "linux"}, {"basic", "bright"}),
+        ("TERM=screen", {"TERM": "screen"}, {"basic", "bright"}),
+        ("TERM=xterm COLORTERM=truecolor", {"TERM": "xterm", "COLORTERM": "truecolor"}, {"truecolor"}),
+        ("TERM=xterm-256color COLORTERM=24bit", {"TERM": "xterm-256color", "COLORTERM": "24bit"}, {"truecolor"}),
+        ("NO_COLOR=1 COLORTERM=truecolor", {"TERM": "xterm-256color", "COLORTERM": "truecolor", "NO_COLOR": "1"},
+         set()),
+        ("NO_COLOR empty: as unset", {"TERM": "xterm-256color", "NO_COLOR": ""}, {"256"}),
+    ]
+    for label, extra, wanted in cases:
+        code, shown, error = run_on_pty(program, dict(base, **extra))
+        kinds = colour_codes(shown)
+        # Every frame draws fish: a terminal given colours sees them in more than one.
+        check(code == 0 and kinds == wanted and len(shown) > 2000,
+              f"{label}: colour codes {sorted(kinds) or 'none'}, {len(shown)} bytes drawn, ended by a key",
+              f"status {code}, wanted {sorted(wanted)}, stderr {error!r}")
+    refusals = [
+        ("TERM=dumb", {"TERM": "dumb"}, "cannot place the cursor"),
+        ("an unknown TERM", {"TERM": "no-such-terminal-9"}, "unknown"),
+        ("no TERM", {}, "TERM is not set"),
+    ]
+    for label, extra, says in refusals:
+        code, shown, error = run_on_pty(program, dict(base, **extra), seconds=0.3)
+        lines = error.splitlines()
+        check(code == 1 and len(lines) == 1 and says in error and b"\x1b" not in shown,
+              f"{label}: refused with status 1 and one line, no escape codes ({error.strip()!r})",
+              f"status {code}, stderr {error!r}, terminal got {shown[:80]!r}")
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
         return 2
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as config:
-        env = dict(os.environ, XDG_CONFIG_HOME=config, COLORTERM="truecolor")
+        env = dict(os.environ, XDG_CONFIG_HOME=config, COLORTERM="truecolor", TERM="xterm-256color")
         env.pop("TMUX", None)
+        env.pop("NO_COLOR", None)
+        print("== the colours of each kind of terminal")
+        terminal_kinds(program, env)
         print("== a terminal that nobody reads")
         for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGUSR1"):
             stalled_terminal(program, env, name)

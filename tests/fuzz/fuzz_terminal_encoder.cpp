@@ -47,7 +47,8 @@ void checkScreen(const VirtualTerminal& screen, const CellGrid& shown, ColorMode
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    const ColorMode mode = input.ConsumeBool() ? ColorMode::TrueColor : ColorMode::Cube256;
+    constexpr ColorMode kModes[] = {ColorMode::TrueColor, ColorMode::Cube256, ColorMode::Basic16, ColorMode::None};
+    const ColorMode mode = kModes[input.ConsumeIntegralInRange<size_t>(0, 3)];
     Palette colors{};
     for (ColorValue& color : colors) color = input.ConsumeIntegral<uint32_t>() & 0xFFFFFF;
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/ini_settings.h"
@@ -137,6 +139,17 @@ TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
         {{"-window-id"}, "--window-id needs a value"},
         {{"-window"}, "-window"},
         {{"--root=1"}, "--root takes no value"},
+        {{"--png", "a.png", "--dpi", "47"}, "--dpi wants a whole number from 48 to 480, not '47'"},
+        {{"--window", "--dpi=481"}, "'481'"},
+        {{"--root", "--dpi", "96.5"}, "'96.5'"},
+        {{"--fullscreen", "--dpi", ""}, "--dpi wants"},
+        {{"--fullscreen", "--dpi"}, "--dpi needs a value"},
+        {{"--dpi", "96"}, "--dpi is only for --png, --window, --fullscreen and --root"},
+        {{"--print", "--dpi", "96"}, "--dpi is only for"},
+        {{"--fullscreen", "--geometry", "800x600"}, "--geometry is only for --png and --window"},
+        {{"--fullscreen", "--window"}, "choose one of"},
+        {{"--fullscreen", "--root"}, "choose one of"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
     };
     for (const Case& c : cases) {
         const std::string context = joined(c.arguments);
@@ -174,6 +187,8 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
         {{"--window-id=0x1a00003"}, RunMode::Hack, 1920, 1080, {}, 0x1a00003u, 0},
         {{"-window-id", "0X00FF"}, RunMode::Hack, 1920, 1080, {}, 0xFFu, 0},
         {{"-window-id", "0xffffffff", "--root"}, RunMode::Hack, 1920, 1080, {}, 0xFFFFFFFFu, 0},
+        {{"--fullscreen", "--font", "monospace:bold", "--exit-on-esc"}, RunMode::FullScreen, 1920, 1080,
+         "monospace:bold", {}, 0},
     };
     for (const Case& c : cases) {
         const std::string context = joined(c.arguments);
@@ -188,6 +203,13 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
         EXPECT_EQ(o.ticks, c.ticks) << context;
     }
     EXPECT_EQ(parse({"--png", "out/b.png"}).options.pngFile, "out/b.png");
+    EXPECT_EQ(parse({"--png", "a.png"}).options.dpi, std::nullopt);
+    for (const auto& [arguments, dpi] : {std::pair{std::vector<std::string_view>{"--png", "a.png", "--dpi", "48"}, 48},
+                                         std::pair{std::vector<std::string_view>{"--window", "--dpi=480"}, 480},
+                                         std::pair{std::vector<std::string_view>{"--fullscreen", "--dpi", "192"}, 192},
+                                         std::pair{std::vector<std::string_view>{"-root", "--dpi", "144"}, 144}}) {
+        EXPECT_EQ(parsePosixOptions(arguments).options.dpi, dpi) << arguments[0];
+    }
     EXPECT_FALSE(parse({"--window"}).options.geometryGiven);
     EXPECT_TRUE(parse({"--window", "--geometry", "300x200"}).options.geometryGiven);
 }
@@ -223,12 +245,66 @@ TEST(PosixOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
     }
 }
 
+TEST(PosixOptions, TakesTheDpiFromTheOptionTheResourceOrTheScreen) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> option;
+        const char* xftDpi;
+        int32_t widthPx, widthMm;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"the option wins", 192, "96", 1920, 508, 192},
+        {"Xft.dpi before the screen", {}, "144", 1920, 508, 144},
+        {"Xft.dpi with a fraction", {}, "120.4", 1920, 508, 120},
+        {"Xft.dpi with trailing blanks", {}, "192 ", 1920, 508, 192},
+        {"Xft.dpi not a number: the screen", {}, "high", 3840, 508, 192},
+        {"Xft.dpi empty: the screen", {}, "", 3840, 508, 192},
+        {"Xft.dpi zero: the screen", {}, "0", 1920, 508, 96},
+        {"Xft.dpi with junk: the screen", {}, "96dpi", 1920, 508, 96},
+        {"Xft.dpi infinite: the screen", {}, "inf", 1920, 508, 96},
+        {"Xft.dpi past the range is capped", {}, "1000", 1920, 508, 480},
+        {"a 4K screen of 508 mm", {}, nullptr, 3840, 508, 192},
+        {"a 1080p screen of 508 mm", {}, nullptr, 1920, 508, 96},
+        {"a tiny screen is capped", {}, nullptr, 3840, 10, 480},
+        {"a huge screen is capped", {}, nullptr, 640, 5000, 48},
+        {"no size in millimetres: 96", {}, nullptr, 1920, 0, 96},
+        {"no screen at all: 96", {}, nullptr, 0, 0, 96},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseDpi(c.option, c.xftDpi, c.widthPx, c.widthMm), c.expected) << c.name;
+    }
+}
+
+TEST(PosixOptions, HelpSaysWhatMattersOnItsFirstScreen) {
+    const std::string help = posixHelpText();
+    std::string firstScreen;
+    size_t at = 0;
+    for (int line = 0; line < 24 && at != std::string::npos; ++line) {
+        const size_t end = help.find('\n', at);
+        firstScreen += help.substr(at, end == std::string::npos ? end : end - at + 1);
+        at = end == std::string::npos ? end : end + 1;
+    }
+    // Every way to run it, and what the pixel modes are, before the first screen ends.
+    for (const char* needed : {"terminal", "--window", "--fullscreen", "--root", "--png", "--print", "--gallery",
+                               "--fish", "--exit-on-esc", "--dpi", "settings.ini", "lock-command", "Exit status"}) {
+        EXPECT_NE(firstScreen.find(needed), std::string::npos) << needed;
+    }
+    size_t start = 0;
+    while (start < help.size()) {
+        const size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
 TEST(PosixOptions, HelpDescribesEveryOption) {
     const std::string help = posixHelpText();
     for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
                                "--colors", "--gallery", "--help", "--version", "--png", "--geometry", "--font",
                                "--window", "--root", "-root", "--window-id", "XSCREENSAVER_WINDOW", "nbpoisson", "sansEau", "exitOnlyOnESC",
-                               "XDG_CONFIG_HOME", "COLORTERM", "Exit status", "128 + "}) {
+                               "XDG_CONFIG_HOME", "COLORTERM", "NO_COLOR", "terminfo", "--dpi", "--fullscreen", "Xft.dpi",
+                               "Exit status", "128 + "}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -116,6 +116,10 @@ private:
                     errors.push_back("malformed extended colour");
                     return;
                 }
+            } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+                fg_ = "basic " + std::to_string(p >= 90 ? p - 90 + 8 : p - 30);
+            } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
+                bg_ = "basic " + std::to_string(p >= 100 ? p - 100 + 8 : p - 40);
             } else {
                 errors.push_back("unexpected SGR " + std::to_string(p));
             }
@@ -149,11 +153,18 @@ private:
 };
 
 inline std::string expectedColor(ColorMode mode, ColorValue color) {
-    if (mode == ColorMode::TrueColor) {
-        return "rgb " + std::to_string(redOf(color)) + " " + std::to_string(greenOf(color)) + " " +
-               std::to_string(blueOf(color));
+    switch (mode) {
+        case ColorMode::TrueColor:
+            return "rgb " + std::to_string(redOf(color)) + " " + std::to_string(greenOf(color)) + " " +
+                   std::to_string(blueOf(color));
+        case ColorMode::Cube256:
+            return "index " + std::to_string(nearestCube256(color));
+        case ColorMode::Basic16:
+            return "basic " + std::to_string(nearestBasic16(color));
+        case ColorMode::None:
+            break;
     }
-    return "index " + std::to_string(nearestCube256(color));
+    return "default";
 }
 
 
