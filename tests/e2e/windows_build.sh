@@ -68,7 +68,7 @@ for arch in x86_64 i686; do
     case $arch in x86_64) dir=$out/win-x64 ;; i686) dir=$out/win-x86 ;; esac
     triple=$arch-w64-mingw32
     command -v "$triple-g++-posix" >/dev/null || { fail "missing $triple-g++-posix (apt-get install g++-mingw-w64-${arch//_/-}-posix)"; continue; }
-    if cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null &&
+    if cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE="$build_type" -DBW_WERROR=ON >/dev/null &&
         cmake --build "$dir" -j"$(nproc)"; then
         pass "$arch build"
         check_scr "$arch" "$triple" "$dir/brinewhistle.scr"
