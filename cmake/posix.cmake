@@ -25,7 +25,7 @@ target_compile_options(bw_posix PRIVATE ${BW_WARNINGS})
 target_link_libraries(bw_posix PUBLIC bw_shell PNG::PNG X11::X11 X11::Xext)
 add_executable(brinewhistle ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
 target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
-target_link_libraries(brinewhistle PRIVATE bw_posix)
+target_link_libraries(brinewhistle PRIVATE bw_posix bw_version)
 
 # One program serves as the terminal saver, the picture maker, the X11 window and the
 # XScreenSaver hack; XScreenSaver looks for its hacks and their settings in fixed places.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bw_version.h"
 #include "display/terminal_encoder.h"
 #include "engine/random.h"
 #include "shell/ini_settings.h"
@@ -56,7 +57,7 @@ int run(int argc, char** argv) {
             bw::posix::writeAll(STDOUT_FILENO, bw::posixHelpText());
             return 0;
         case bw::RunMode::Version:
-            bw::posix::writeAll(STDOUT_FILENO, "brinewhistle 1.3.1\n");
+            bw::posix::writeAll(STDOUT_FILENO, "brinewhistle " BW_VERSION_TEXT "\n");
             return 0;
         case bw::RunMode::Print:
             return bw::posix::runPrint(options, bw::applyOverrides(storedSettings(), options));
