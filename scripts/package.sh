@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release programs and makes dist/: the Debian package, the two Windows
-# installers, a zip of both Windows savers with the licence, and SHA256SUMS over all of them.
+# installers, a zip of both Windows savers with the licence, and SHA256SUMS over all of
+# them.
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
 #   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
