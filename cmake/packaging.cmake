@@ -1,8 +1,8 @@
 # What `cmake --install` adds for the Linux program beside the program and the hack
-# (cmake/posix.cmake): the manual
-# page, the Debian copyright and changelog, and (when enabled) the desktop entry of the
-# X11 window with its icon. scripts/package.sh installs into a staging folder and builds
-# the .deb from whatever lands there.
+# (cmake/posix.cmake): the manual page, the Debian copyright (the licence) and changelog,
+# and (when enabled) the desktop entry of the X11 window with its icon and AppStream
+# metadata. scripts/package.sh installs into a staging folder and builds the .deb from
+# whatever lands there.
 include(GNUInstallDirs)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/brinewhistle.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -33,4 +33,11 @@ if(BW_INSTALL_DESKTOP_ENTRY)
   add_custom_target(bw_desktop_icons ALL DEPENDS ${bw_icon_pngs})
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/desktop/brinewhistle.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Software centres list the program from its AppStream metadata, which names the
+  # desktop entry above; the file is named after the component id, as AppStream asks.
+  set(bw_appstream_id example.brinewhistle.Brinewhistle)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/desktop/brinewhistle.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/${bw_appstream_id}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/${bw_appstream_id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()

@@ -29,12 +29,26 @@ target_link_libraries(bw_posix PUBLIC bw_shell PNG::PNG X11::X11 X11::Xext)
 target_link_libraries(bw_posix PRIVATE ${TINFO_LINK_LIBRARIES})
 add_executable(brinewhistle ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
 target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
-target_link_libraries(brinewhistle PRIVATE bw_posix)
+target_link_libraries(brinewhistle PRIVATE bw_posix bw_version)
 
 # One program serves as the terminal saver, the picture maker, the X11 window and the
 # XScreenSaver hack; XScreenSaver looks for its hacks and their settings in fixed places.
 include(GNUInstallDirs)
 install(TARGETS brinewhistle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS $<TARGET_FILE:brinewhistle> DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+# The hack is a relative link to the program, not a second copy. Worked out at install
+# time, since `cmake --install --prefix` may change the prefix after configuring.
+install(CODE "set(bw_libexecdir \"${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+              set(bw_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  cmake_path(ABSOLUTE_PATH bw_libexecdir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(ABSOLUTE_PATH bw_bindir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+  file(RELATIVE_PATH bw_target "${bw_libexecdir}" "${bw_bindir}/brinewhistle")
+  set(bw_hack "$ENV{DESTDIR}${bw_libexecdir}/brinewhistle")
+  message(STATUS "Installing: ${bw_hack} -> ${bw_target}")
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${bw_libexecdir}")
+  file(REMOVE "${bw_hack}")
+  file(CREATE_LINK "${bw_target}" "${bw_hack}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${bw_hack}")
+]])
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/brinewhistle.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)

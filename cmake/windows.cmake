@@ -7,7 +7,8 @@ add_executable(brinewhistle WIN32 ${bw_win32_sources} ${CMAKE_SOURCE_DIR}/resour
 set_target_properties(brinewhistle PROPERTIES OUTPUT_NAME brinewhistle SUFFIX .scr)
 target_include_directories(brinewhistle PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(brinewhistle PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BW_WARNINGS}>)
-target_link_libraries(brinewhistle PRIVATE bw_shell bw_creatures bw_display bw_engine
+# bw_version's folder is also where the resource script finds bw_version.h.
+target_link_libraries(brinewhistle PRIVATE bw_version bw_shell bw_creatures bw_display bw_engine
                       comctl32 gdi32 user32 advapi32 bcrypt)
 target_link_options(brinewhistle PRIVATE -static)
 # The resource script pulls in every other file of resources/ by name (icon, cursors,

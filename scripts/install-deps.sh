@@ -16,7 +16,7 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
-  dpkg-dev lintian man-db wixl msitools)
+  dpkg-dev lintian man-db wixl msitools appstream)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release programs and makes dist/: the Debian package, the two Windows
-# installers, a zip of both Windows savers, and SHA256SUMS over all of them.
+# installers, a zip of both Windows savers with the licence, and SHA256SUMS over all of
+# them.
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
 #   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
@@ -78,6 +79,10 @@ SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -S
 
 # ---- Windows installers and zip --------------------------------------------------------
 zipdir=$work/zip/brinewhistle-$version-windows
+mkdir -p "$zipdir"
+# Windows line ends, so Notepad shows the texts as they should.
+sed 's/$/\r/' "$root/packaging/windows/INSTALL.txt" >"$zipdir/INSTALL.txt"
+sed 's/$/\r/' "$root/LICENSE" >"$zipdir/LICENSE.txt"
 for arch in x64 x86; do
     echo "== brinewhistle-$version-$arch.msi"
     case $arch in x64) triple=x86_64-w64-mingw32 ;; x86) triple=i686-w64-mingw32 ;; esac
@@ -86,12 +91,11 @@ for arch in x64 x86; do
     # wixl takes source files only by relative paths (an absolute one is not found).
     (cd "$root" && wixl -a "$arch" -D Arch="$arch" -D Version="$version" \
         -D Scr="$(realpath --relative-to=. "$zipdir/$arch/brinewhistle.scr")" \
+        -D License="$(realpath --relative-to=. "$zipdir/LICENSE.txt")" \
         -D Icon=resources/brinewhistle.ico -o "$dist/brinewhistle-$version-$arch.msi" \
         packaging/windows/brinewhistle.wxs)
 done
 echo "== brinewhistle-$version-windows.zip"
-# Windows line ends, so Notepad shows the text as it should.
-sed 's/$/\r/' "$root/packaging/windows/INSTALL.txt" >"$zipdir/INSTALL.txt"
 (cd "$work/zip" && cmake -E tar cf "$dist/brinewhistle-$version-windows.zip" --format=zip \
     "brinewhistle-$version-windows")
 

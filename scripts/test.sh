@@ -16,10 +16,11 @@ step() {  # step NAME COMMAND...: runs one check and keeps the tally
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
 }
 
-ctest_suite() {  # ctest_suite BUILD_DIR: adds ctest's own counts to the tally
+ctest_suite() {  # ctest_suite BUILD_DIR [CTEST_ARGS...]: adds ctest's own counts to the tally
   local dir="$1" log
+  shift
   log="$(mktemp)"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$log" | grep -v -E '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec|Start +[0-9]+: )' || true
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 | tee "$log" | grep -v -E '^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec|Start +[0-9]+: )' || true
   local total bad
   total="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)"
   bad="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)"
@@ -34,11 +35,18 @@ configure_and_build() {  # configure_and_build DIR CMAKE_ARGS...
   cmake -S "$root" -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs" 2>&1 | grep -E 'error|warning|Error' ; return "${PIPESTATUS[0]}"
 }
 
-step "native build" configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors here, though not in a packager's build (BW_WERROR is off by default).
+step "native build" configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBW_WERROR=ON
 ctest_suite "$build/native"
 
-step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF
+step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF -DBW_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
+
+# A packager's build: another compiler at full optimisation, whose warnings and optimiser
+# differ from GCC's. All its tests but the terminal one in tmux, which the build above runs.
+step "clang release build" configure_and_build "$build/clang-release" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++ -DBW_WERROR=ON -DBW_BENCH=OFF
+ctest_suite "$build/clang-release" -E '^terminal_e2e$'
 
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window

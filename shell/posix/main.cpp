@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bw_version.h"
 #include "display/terminal_encoder.h"
 #include "engine/random.h"
 #include "shell/ini_settings.h"
@@ -55,7 +56,7 @@ int run(int argc, char** argv) {
         case bw::RunMode::Help:
             return bw::posix::writeStandardOutput(bw::posixHelpText());
         case bw::RunMode::Version:
-            return bw::posix::writeStandardOutput("brinewhistle 1.3.1\n");
+            return bw::posix::writeStandardOutput("brinewhistle " BW_VERSION_TEXT "\n");
         case bw::RunMode::Print:
             return bw::posix::runPrint(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Gallery:

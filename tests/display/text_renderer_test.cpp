@@ -76,7 +76,12 @@ public:
     void restoreBackground(const PixelRect& rect) override { calls.push_back("restore " + rectText(rect)); }
     void presentRects(std::span<const PixelRect> rects) override {
         std::string call = "presentRects";
-        for (const PixelRect& rect : rects) call += " " + rectText(rect);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+        // `" " + std::string`, which inserts at the front of the temporary.
+        for (const PixelRect& rect : rects) {
+            call += ' ';
+            call += rectText(rect);
+        }
         calls.push_back(call);
     }
     void releaseAll() override {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks what scripts/package.sh put into dist/: the Debian package (its files, its
-# control data, the program running from it, lintian, the manual page), the Windows
-# installers (the x64 one installed, run, upgraded and removed under Wine; the x86 one
-# read, since this machine runs no 32-bit programs), the zip and SHA256SUMS.
+# control data, the licence, the AppStream metadata, the program running from it,
+# lintian, the manual page), the Windows installers (the x64 one installed, run, upgraded
+# and removed under Wine; the x86 one read, since this machine runs no 32-bit programs),
+# the zip and SHA256SUMS; and that every place that names the version names the project's.
 # Usage: tests/e2e/package_test.sh [DIST]   (default dist/ of this source tree)
 . "$(dirname "$0")/wine_lib.sh"
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$(cd "${1:-$root/dist}" 2>/dev/null && pwd) || e2e_die "no ${1:-$root/dist}: run scripts/package.sh first"
-for tool in dpkg-deb lintian man wixl msiinfo sha256sum readelf x86_64-w64-mingw32-objdump; do
+for tool in dpkg-deb dpkg-parsechangelog lintian man wixl msiinfo sha256sum readelf appstreamcli \
+    x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
     command -v "$tool" >/dev/null || e2e_die "missing $tool (scripts/install-deps.sh test installs it)"
 done
 version=$(sed -n 's/^project(brinewhistle VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -39,6 +41,7 @@ expected="/usr/bin/brinewhistle
 /usr/share/icons/hicolor/256x256/apps/brinewhistle.png
 /usr/share/icons/hicolor/48x48/apps/brinewhistle.png
 /usr/share/man/man1/brinewhistle.1.gz
+/usr/share/metainfo/example.brinewhistle.Brinewhistle.metainfo.xml
 /usr/share/xscreensaver/config/brinewhistle.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort)
 expected=$(sort <<<"$expected")
@@ -61,10 +64,14 @@ else
     e2e_fail "Depends does not look computed: '$depends'"
 fi
 
-for elf in "$tmp/deb/usr/bin/brinewhistle" "$tmp/deb/usr/libexec/xscreensaver/brinewhistle"; do
-    [ -f "$elf" ] || continue
-    if readelf -S "$elf" | grep -qE '\.symtab|\.debug_'; then e2e_fail "${elf#"$tmp/deb"} is not stripped"; else e2e_pass "${elf#"$tmp/deb"} stripped"; fi
-done
+if readelf -S "$program" | grep -qE '\.symtab|\.debug_'; then e2e_fail "/usr/bin/brinewhistle is not stripped"; else e2e_pass "/usr/bin/brinewhistle stripped"; fi
+# One copy of the program: the hack is a relative link to it.
+hack=$tmp/deb/usr/libexec/xscreensaver/brinewhistle
+if [ -L "$hack" ]; then
+    expect_eq "the hack links to the program" "$(readlink "$hack")" ../../bin/brinewhistle
+else
+    e2e_fail "the hack is not a symbolic link"
+fi
 for gz in usr/share/man/man1/brinewhistle.1.gz usr/share/doc/brinewhistle/changelog.gz; do
     # gzip -n: no name and a zero time stamp in the header, so rebuilds give equal bytes.
     flags_and_time=$(od -An -tu1 -j3 -N5 "$tmp/deb/$gz" | tr -s ' ' | sed 's/^ //')
@@ -73,8 +80,46 @@ done
 copyright=$tmp/deb/usr/share/doc/brinewhistle/copyright
 expect_eq "copyright in the machine-readable format" "$(head -1 "$copyright")" \
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+expect_eq "copyright: the licence of every file" "$(sed -n 's/^License: //p' "$copyright" | sort -u)" Expat
+# The last paragraph's Expat text is LICENSE's, less its title and copyright lines.
+expect_eq "copyright: the licence text is LICENSE's" \
+    "$(awk -v RS= '{last = $0} END {print last}' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')" \
+    "$(tail -n +5 "$root/LICENSE")"
+expect_eq "copyright line" "$(sed -n 's/^Copyright: //p' "$copyright")" "2026 the brinewhistle team"
+
+metainfo=$tmp/deb/usr/share/metainfo/example.brinewhistle.Brinewhistle.metainfo.xml
+if appstream_out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
+    e2e_pass "appstreamcli validate --no-net passes the metainfo"
+else
+    e2e_fail "appstreamcli validate --no-net:"
+    echo "$appstream_out" >&2
+fi
+# The whole tree: the metainfo's launchable names the installed desktop entry.
+if appstream_out=$(appstreamcli validate-tree --no-net "$tmp/deb" 2>&1); then
+    e2e_pass "appstreamcli validate-tree --no-net passes the package's tree"
+else
+    e2e_fail "appstreamcli validate-tree --no-net:"
+    echo "$appstream_out" >&2
+fi
+
+# The hack's settings page, written as XScreenSaver's own hacks write theirs: plain
+# sentences, the address on a line of its own, "Written by ...; YEAR." last. Markup in the
+# text would show raw in xscreensaver-settings.
+description=$(python3 - "$tmp/deb/usr/share/xscreensaver/config/brinewhistle.xml" <<'PY'
+import sys, xml.etree.ElementTree as tree
+print(tree.parse(sys.argv[1]).getroot().findtext("_description").strip())
+PY
+) || e2e_fail "the XScreenSaver settings XML does not parse"
+expect_eq "XScreenSaver description: last line" "$(tail -1 <<<"$description")" "Written by the brinewhistle team; 2026."
+expect_eq "XScreenSaver description: the address on its own line" \
+    "$(grep -n 'https\?://' <<<"$description")" "$(($(wc -l <<<"$description") - 2)):https://brinewhistle.example/"
+expect_eq "XScreenSaver description: no markup" "$(grep -c '[<>]' <<<"$description")" 0
 
 expect_eq "--version" "$("$program" --version)" "brinewhistle $version"
+expect_eq "debian changelog version" "$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -S Version)" "$version"
+expect_eq "manual page header version" \
+    "$(sed -n 's/^\.TH .*"brinewhistle \([0-9.]*\)".*/\1/p' "$root/packaging/brinewhistle.1")" "$version"
+expect_eq "AppStream release version" "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")" "$version"
 picture=$("$program" --print --size 80x25)
 status=$?
 expect_eq "--print exit status" "$status" 0
@@ -113,7 +158,10 @@ msi_check() {  # ARCH MSI TEMPLATE FOLDER COMPONENT_ATTRIBUTES
     expect_eq "$arch msi: ARPPRODUCTICON" "$(awk -F'\t' '$1 == "ARPPRODUCTICON" {print $2}' <<<"$property")" brinewhistle.ico
     expect_eq "$arch msi: saver component in $4" \
         "$(msiinfo export "$msi" Component | tr -d '\r' | awk -F'\t' '$1 == "Saver" {print $3, $4}')" "$4 $5"
-    expect_eq "$arch msi: its file" "$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 {print $3}')" brinewhistle.scr
+    expect_eq "$arch msi: its files" "$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 {print $3}' | sort | tr '\n' ' ')" \
+        "LICENSE.txt brinewhistle.scr "
+    expect_eq "$arch msi: the licence in" \
+        "$(msiinfo export "$msi" Component | tr -d '\r' | awk -F'\t' '$1 == "License" {print $3}')" INSTALLFOLDER
     if msiinfo export "$msi" InstallExecuteSequence | grep -q RemoveExistingProducts; then
         e2e_pass "$arch msi: removes an older version (major upgrade)"
     else
@@ -128,7 +176,16 @@ mkdir -p "$tmp/zip"
 (cd "$tmp/zip" && cmake -E tar xf "$zip") || e2e_fail "cannot unpack $zip"
 top=brinewhistle-$version-windows
 expect_eq "zip contents" "$(cd "$tmp/zip" && find . -type f | sort | tr '\n' ' ')" \
-    "./$top/INSTALL.txt ./$top/x64/brinewhistle.scr ./$top/x86/brinewhistle.scr "
+    "./$top/INSTALL.txt ./$top/LICENSE.txt ./$top/x64/brinewhistle.scr ./$top/x86/brinewhistle.scr "
+expect_eq "zip: LICENSE.txt is LICENSE with Windows line ends" "$(tr -d '\r' <"$tmp/zip/$top/LICENSE.txt")" "$(cat "$root/LICENSE")"
+# The saver's version resource: the fixed version and both strings are the project's.
+IFS=. read -r major minor patch <<<"$version"
+for arch in x64 x86; do
+    resources=$(x86_64-w64-mingw32-windres -i "$tmp/zip/$top/$arch/brinewhistle.scr" -O rc 2>/dev/null)
+    expect_eq "zip: $arch saver's version resource" \
+        "$(grep -oE '(FILEVERSION|PRODUCTVERSION) [0-9, ]+|VALUE "(FileVersion|ProductVersion)", "[^"]*"' <<<"$resources" | tr '\n' '|')" \
+        "FILEVERSION $major, $minor, $patch, 0|PRODUCTVERSION $major, $minor, $patch, 0|VALUE \"FileVersion\", \"$version\"|VALUE \"ProductVersion\", \"$version\"|"
+done
 expect_eq "zip: x64 saver" "$(x86_64-w64-mingw32-objdump -f "$tmp/zip/$top/x64/brinewhistle.scr" 2>/dev/null | sed -n 's/.*file format //p')" pei-x86-64
 expect_eq "zip: x86 saver" "$(x86_64-w64-mingw32-objdump -f "$tmp/zip/$top/x86/brinewhistle.scr" 2>/dev/null | sed -n 's/.*file format //p')" pei-i386
 if grep -q 'Right-click brinewhistle.scr and choose "Install"' "$tmp/zip/$top/INSTALL.txt" && grep -q $'\r$' "$tmp/zip/$top/INSTALL.txt"; then
@@ -164,6 +221,8 @@ msiexec /i "$(winepath -w "$msi64" 2>/dev/null || echo "Z:$msi64")" /qn
 if wait_for test -f "$installed"; then e2e_pass "msiexec /i puts brinewhistle.scr into C:\\windows\\system32"; else e2e_fail "no brinewhistle.scr in C:\\windows\\system32 after msiexec /i"; fi
 if cmp -s "$installed" "$tmp/zip/$top/x64/brinewhistle.scr"; then e2e_pass "it is the x64 saver"; else e2e_fail "the installed file is not the x64 saver"; fi
 expect_eq "listed once in the installed programs" "$(products)" "Brinewhistle screen saver (64-bit)|$version"
+license_installed=$WINEPREFIX/drive_c/Program\ Files/brinewhistle/LICENSE.txt
+if cmp -s "$license_installed" "$tmp/zip/$top/LICENSE.txt"; then e2e_pass "msiexec /i puts LICENSE.txt into C:\\Program Files\\brinewhistle"; else e2e_fail "no LICENSE.txt in C:\\Program Files\\brinewhistle"; fi
 icon=$("$WINE64" reg query 'HKLM\Software\Classes\Installer\Products' /s /v ProductIcon 2>/dev/null | tr -d '\r' |
     sed -n 's/^ *ProductIcon *REG_SZ *//p' | head -1)
 icon_file=$(winepath -u "$icon" 2>/dev/null)
@@ -188,13 +247,14 @@ e2e_stop
 
 msiexec /x "$(winepath -w "$msi64")" /qn
 if wait_for test ! -e "$installed"; then e2e_pass "msiexec /x removes brinewhistle.scr"; else e2e_fail "brinewhistle.scr still there after msiexec /x"; fi
+if wait_for test ! -e "$license_installed"; then e2e_pass "msiexec /x removes LICENSE.txt"; else e2e_fail "LICENSE.txt still there after msiexec /x"; fi
 expect_eq "no longer in the installed programs" "$(products)" ""
 
 # An older version, then this one: replaced in place, listed once.
 mkdir -p "$tmp/old"
 printf 'an older saver\n' >"$tmp/old/brinewhistle.scr"
 (cd "$root" && wixl -a x64 -D Arch=x64 -D Version=1.2.0 -D Scr="$(realpath --relative-to=. "$tmp/old/brinewhistle.scr")" \
-    -D Icon=resources/brinewhistle.ico -o "$tmp/old/old.msi" packaging/windows/brinewhistle.wxs) 2>/dev/null ||
+    -D License=LICENSE -D Icon=resources/brinewhistle.ico -o "$tmp/old/old.msi" packaging/windows/brinewhistle.wxs) 2>/dev/null ||
     e2e_die "could not build the older installer"
 msiexec /i "$(winepath -w "$tmp/old/old.msi")" /qn
 wait_for cmp -s "$installed" "$tmp/old/brinewhistle.scr" || e2e_fail "the older installer did not install"

@@ -52,9 +52,14 @@ check_scr() {  # ARCH TRIPLE SCR
     expect_line "$dump" '^  1, "Brinewhistle"' "$arch: string 1 (the name in the screen saver list)"
     expect_line "$dump" '^  101, "&About brinewhistle\.\.\."' "$arch: string 101"
     expect_line "$dump" '^  57344, "Brinewhistle"' "$arch: string 57344"
-    expect_line "$dump" 'FILEVERSION 1, 3, 1, 1' "$arch: file version 1.3.1.1"
-    expect_line "$dump" 'PRODUCTVERSION 1, 3, 1, 1' "$arch: product version 1.3.1.1"
-    expect_line "$dump" 'VALUE "ProductVersion", "1\.3\.0\.1"' "$arch: ProductVersion text 1.3.0.1"
+    # The version block is made from the project version: the fixed versions and both texts.
+    local version major minor patch
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$(dirname "$scr")/CMakeCache.txt")
+    IFS=. read -r major minor patch <<<"$version"
+    expect_line "$dump" "FILEVERSION $major, $minor, $patch, 0\$" "$arch: file version $version.0"
+    expect_line "$dump" "PRODUCTVERSION $major, $minor, $patch, 0\$" "$arch: product version $version.0"
+    expect_line "$dump" "VALUE \"FileVersion\", \"${version//./\\.}\"" "$arch: FileVersion text $version"
+    expect_line "$dump" "VALUE \"ProductVersion\", \"${version//./\\.}\"" "$arch: ProductVersion text $version"
     expect_line "$dump" 'VALUE "FileDescription", "Brinewhistle screen saver"' "$arch: FileDescription"
     expect_line "$dump" 'VALUE "InternalName", "brinewhistle\.scr"' "$arch: InternalName"
     expect_line "$dump" 'VALUE "OriginalFilename", "brinewhistle\.scr"' "$arch: OriginalFilename"
@@ -68,7 +73,7 @@ for arch in x86_64 i686; do
     case $arch in x86_64) dir=$out/win-x64 ;; i686) dir=$out/win-x86 ;; esac
     triple=$arch-w64-mingw32
     command -v "$triple-g++-posix" >/dev/null || { fail "missing $triple-g++-posix (apt-get install g++-mingw-w64-${arch//_/-}-posix)"; continue; }
-    if cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null &&
+    if cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE="$build_type" -DBW_WERROR=ON >/dev/null &&
         cmake --build "$dir" -j"$(nproc)"; then
         pass "$arch build"
         check_scr "$arch" "$triple" "$dir/brinewhistle.scr"
