@@ -1,0 +1,142 @@
+// What the saver does to the rest of the desktop, seen from another program under Wine,
+// for the end-to-end tests: whether it makes up input, whether it gives way to a program
+// that takes the foreground, and which monitors the system reports.
+// Usage: citizen_probe COMMAND [ARGS]   (answers on standard output, one per line)
+//   hooks MS [self]   low-level mouse and keyboard hooks for MS milliseconds, then
+//                     INPUT mouse <n> key <n> injected-mouse <n> injected-key <n>;
+//                     "self" first injects one mouse move of its own, to show the count works
+//   foreground MS     a window of its own taken to the foreground and kept MS milliseconds:
+//                     FOREGROUND 1|0 once it tried
+//   monitors          MONITOR x y w h [primary] per monitor, then VIRTUAL x y w h
+//   enabled HWND      ENABLED 1|0 for that window
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Counts {
+    long mouse = 0;
+    long key = 0;
+    long injectedMouse = 0;
+    long injectedKey = 0;
+} gCounts;
+
+LRESULT CALLBACK mouseHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        ++gCounts.mouse;
+        if (reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->flags & LLMHF_INJECTED) ++gCounts.injectedMouse;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK keyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        ++gCounts.key;
+        if (reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->flags & LLKHF_INJECTED) ++gCounts.injectedKey;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Low-level hooks are called on the installing thread's message loop: keep it turning.
+void pumpFor(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    for (;;) {
+        const DWORD now = GetTickCount();
+        if (static_cast<LONG>(end - now) <= 0) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+int hooks(DWORD milliseconds, bool self) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, mouseHook, instance, 0);
+    const HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, instance, 0);
+    if (!mouse || !keyboard) {
+        std::printf("NOHOOKS\n");
+        return 1;
+    }
+    std::printf("HOOKED\n");
+    std::fflush(stdout);
+    if (self) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &input, sizeof input);
+    }
+    pumpFor(milliseconds);
+    UnhookWindowsHookEx(mouse);
+    UnhookWindowsHookEx(keyboard);
+    std::printf("INPUT mouse %ld key %ld injected-mouse %ld injected-key %ld\n", gCounts.mouse, gCounts.key,
+                gCounts.injectedMouse, gCounts.injectedKey);
+    return 0;
+}
+
+int foreground(DWORD milliseconds) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"brinewhistle_foreground_probe";
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"foreground probe",
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                                        windowClass.hInstance, nullptr);
+    if (!window) return 1;
+    pumpFor(200);
+    SetForegroundWindow(window);
+    pumpFor(200);
+    std::printf("FOREGROUND %d\n", GetForegroundWindow() == window ? 1 : 0);
+    std::fflush(stdout);
+    pumpFor(milliseconds);
+    DestroyWindow(window);
+    return 0;
+}
+
+BOOL CALLBACK printMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    const RECT& r = info.rcMonitor;
+    std::printf("MONITOR %ld %ld %ld %ld%s\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    return TRUE;
+}
+
+int monitors() {
+    EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0);
+    std::printf("VIRTUAL %d %d %d %d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Physical pixels, whatever DPI the prefix is set to.
+    SetProcessDPIAware();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: citizen_probe COMMAND [ARGS]\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const auto number = [&](int index) { return index < argc ? std::strtoll(argv[index], nullptr, 10) : 0LL; };
+    if (command == "hooks") return hooks(static_cast<DWORD>(number(2)), argc > 3 && std::strcmp(argv[3], "self") == 0);
+    if (command == "foreground") return foreground(static_cast<DWORD>(number(2)));
+    if (command == "monitors") return monitors();
+    if (command == "enabled") {
+        const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(number(2)));
+        std::printf("ENABLED %d\n", IsWindowEnabled(window) ? 1 : 0);
+        return 0;
+    }
+    std::fprintf(stderr, "citizen_probe: unknown command %s\n", command.c_str());
+    return 2;
+}
