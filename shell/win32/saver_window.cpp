@@ -2,6 +2,7 @@
 
 #include "display/gdi_presenter.h"
 #include "resources/resource_ids.h"
+#include "shell/win32/dpi.h"
 
 namespace bw {
 namespace {
@@ -100,6 +101,10 @@ LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 void CSaverWindow::startSceneHere() {
     GdiPresenter& presenter = gdiPresenter();
     presenter.attach(hwnd());
+    // Cells keep their size in inches: the full-screen picture at the primary monitor's
+    // DPI, the preview at that of the monitor it is on.
+    const UINT dpi = isPreview_ ? win::windowDpi(hwnd()) : win::primaryMonitorDpi();
+    presenter.setStartFontHeight(startFontHeightForDpi(static_cast<int32_t>(dpi)));
     StartOptions options;
     options.snapshotParent = false;
     options.baseIntervalMs = 100;
