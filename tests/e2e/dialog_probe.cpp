@@ -22,8 +22,6 @@
 //   cancel                    presses Cancel in the dialog
 //   clipped                   CLIPPED <id> <why> per control cut off by the client area or
 //                             too narrow for its text, then CLIPPED-CHECKED <n controls>
-//   dpi-changed DPI           sends WM_DPICHANGED for DPI with the rectangle scaled from the
-//                             current one (as moving to such a monitor would)
 #include <windows.h>
 #include <winternl.h>
 
@@ -275,18 +273,6 @@ int clipped(HWND window) {
     return 0;
 }
 
-int dpiChanged(HWND window, UINT dpi) {
-    const UINT from = dpiOf(window);
-    if (dpi == 0 || from == 0) return 1;
-    RECT r{};
-    GetWindowRect(window, &r);
-    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, static_cast<int>(dpi), static_cast<int>(from)),
-                   r.top + MulDiv(r.bottom - r.top, static_cast<int>(dpi), static_cast<int>(from))};
-    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-    settle(window);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -412,7 +398,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "clipped") return clipped(window);
-    if (command == "dpi-changed") return dpiChanged(window, static_cast<UINT>(arg(2)));
 
     std::fprintf(stderr, "dialog_probe: unknown command %s\n", command.c_str());
     return 2;
