@@ -9,11 +9,16 @@
 //                     FOREGROUND 1|0 once it tried
 //   monitors          MONITOR x y w h [primary] per monitor, then VIRTUAL x y w h
 //   enabled HWND      ENABLED 1|0 for that window
+//   display HWND V    tells that window the console display state is V (0 off, 1 on, 2
+//                     dimmed), as the system's power notification does; the setting is
+//                     written into the window's own process, where the message points
+//   saver             SAVER <hwnd> of the visible full-screen saver window, or NOSAVER
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -118,6 +123,46 @@ int monitors() {
     return 0;
 }
 
+// GUID_CONSOLE_DISPLAY_STATE
+constexpr GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+int displayState(HWND window, DWORD value) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    // POWERBROADCAST_SETTING: the GUID, the data length, then the data.
+    unsigned char setting[sizeof(GUID) + 2 * sizeof(DWORD)]{};
+    const DWORD length = sizeof(DWORD);
+    std::memcpy(setting, &kConsoleDisplayState, sizeof(GUID));
+    std::memcpy(setting + sizeof(GUID), &length, sizeof length);
+    std::memcpy(setting + sizeof(GUID) + sizeof(DWORD), &value, sizeof value);
+    void* remote = VirtualAllocEx(process, nullptr, sizeof setting, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    int result = 1;
+    if (remote && WriteProcessMemory(process, remote, setting, sizeof setting, nullptr)) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 5000, &ignored);
+        result = 0;
+    }
+    // The saver read the setting while handling the message; it does not keep it.
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    std::printf("DISPLAY %lu\n", static_cast<unsigned long>(value));
+    return result;
+}
+
+HWND gSaver = nullptr;
+
+BOOL CALLBACK findSaver(HWND window, LPARAM) {
+    if (!IsWindowVisible(window) || !(GetWindowLongW(window, GWL_STYLE) & WS_POPUP)) return TRUE;
+    wchar_t className[64]{};
+    GetClassNameW(window, className, 64);
+    if (std::wcsncmp(className, L"brinewhistle:", 13) != 0) return TRUE;
+    gSaver = window;
+    return FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +180,18 @@ int main(int argc, char** argv) {
     if (command == "enabled") {
         const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(number(2)));
         std::printf("ENABLED %d\n", IsWindowEnabled(window) ? 1 : 0);
+        return 0;
+    }
+    if (command == "display") {
+        return displayState(reinterpret_cast<HWND>(static_cast<intptr_t>(number(2))), static_cast<DWORD>(number(3)));
+    }
+    if (command == "saver") {
+        EnumWindows(findSaver, 0);
+        if (!gSaver) {
+            std::printf("NOSAVER\n");
+            return 1;
+        }
+        std::printf("SAVER %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(gSaver)));
         return 0;
     }
     std::fprintf(stderr, "citizen_probe: unknown command %s\n", command.c_str());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # How the saver lives with the rest of the desktop, under Wine on a 1920x1080 Xvfb screen:
 # it makes up no input while it starts (low-level hooks count injected events), it ends
-# when another program takes the foreground (not in the preview), and "/c:HWND" makes the
-# configuration dialog modal to that window and centred on it.
+# when another program takes the foreground (not in the preview), it draws nothing while
+# the display is off, and "/c:HWND" makes the configuration dialog modal to that window
+# and centred on it.
 # Usage: tests/e2e/wine_citizen.sh path/to/brinewhistle.scr [path/to/preview_host.exe]
 . "$(dirname "$0")/wine_lib.sh"
 e2e_setup "${1:-}"
@@ -27,7 +28,7 @@ dialog() { "$WINE64" "$E2E_TMP/dialog_probe.exe" "$@" 2>/dev/null | tr -d '\r'; 
 # Waits (up to about 20 s) for a line matching PATTERN in FILE.
 wait_line() {  # FILE PATTERN
     local tries=0
-    while ! tr -d '\r' <"$1" 2>/dev/null | grep -q "$2"; do
+    while ! tr -d '\r' 2>/dev/null <"$1" | grep -q "$2"; do
         tries=$((tries + 1))
         [ $tries -gt 200 ] && return 1
         sleep 0.1
@@ -95,6 +96,39 @@ citizen foreground 1000 >/dev/null
 e2e_expect_running "preview: another window took the foreground"
 e2e_stop
 stop_host
+
+# --- The display going off stops the drawing; its return starts it again -----------------
+# Wine sends no display-state notification: the probe sends one as the system would.
+changed() {  # A B: true when the two screenshots differ anywhere
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]
+}
+e2e_reg_set exitOnlyOnESC REG_DWORD 1
+e2e_start /s
+if e2e_saver_window >/dev/null && saver=$(citizen saver | awk '/^SAVER/ {print $2}') && [ -n "$saver" ]; then
+    sleep 2
+    e2e_screenshot "$E2E_TMP/on1.png"
+    sleep 1.5
+    e2e_screenshot "$E2E_TMP/on2.png"
+    changed "$E2E_TMP/on1.png" "$E2E_TMP/on2.png" && e2e_pass "the aquarium moves while the display is on" ||
+        e2e_fail "the picture stood still with the display on: the checks below would prove nothing"
+    citizen display "$saver" 0 >/dev/null
+    sleep 0.5
+    e2e_screenshot "$E2E_TMP/off1.png"
+    sleep 2
+    e2e_screenshot "$E2E_TMP/off2.png"
+    changed "$E2E_TMP/off1.png" "$E2E_TMP/off2.png" && e2e_fail "the picture changed while the display was off" ||
+        e2e_pass "nothing is drawn while the display is off"
+    citizen display "$saver" 1 >/dev/null
+    sleep 1.5
+    e2e_screenshot "$E2E_TMP/back.png"
+    changed "$E2E_TMP/off2.png" "$E2E_TMP/back.png" && e2e_pass "the aquarium moves again when the display is back" ||
+        e2e_fail "the picture stands still after the display came back"
+    e2e_alive && e2e_pass "display off and on: still running" || e2e_fail "the saver ended on the display notifications"
+else
+    e2e_fail "/s showed no window"
+fi
+e2e_stop
+e2e_reg_clear
 
 # --- /c:HWND: the dialog is modal to that window and centred on it ------------------------
 # "X Y W H" of the visible X window with this exact name.
