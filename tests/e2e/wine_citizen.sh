@@ -131,20 +131,6 @@ e2e_stop
 e2e_reg_clear
 
 # --- /c:HWND: the dialog is modal to that window and centred on it ------------------------
-# "X Y W H" of the visible X window with this exact name.
-window_of() {
-    local id
-    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-            /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-        return 0
-    done
-    return 1
-}
-near() {  # WHAT ACTUAL EXPECTED: equal give or take one pixel of rounding
-    if [ $(($2 - $3)) -ge -1 ] && [ $(($2 - $3)) -le 1 ]; then e2e_pass "$1: $2"; else e2e_fail "$1: $2, expected $3"; fi
-}
-
 for form in ":" " "; do
     # Off the middle of the screen, so that centring on it differs from centring on the screen.
     start_host 1200 600
@@ -155,11 +141,11 @@ for form in ":" " "; do
             e2e_fail "'/c$form<hwnd>': $owner, expected OWNER $HOST_HWND"
         [ "$(citizen enabled "$HOST_HWND")" = "ENABLED 0" ] && e2e_pass "'/c$form<hwnd>': the owner is disabled while the dialog is open" ||
             e2e_fail "'/c$form<hwnd>': the owner takes input while the dialog is open"
-        read -r hx hy hw hh < <(window_of "preview host")
-        read -r dx dy dw dh < <(window_of brinewhistle)
+        read -r hx hy hw hh < <(e2e_window_rect "preview host")
+        read -r dx dy dw dh < <(e2e_window_rect brinewhistle)
         e2e_log "owner at $hx,$hy ${hw}x$hh, dialog at $dx,$dy ${dw}x$dh"
-        near "'/c$form<hwnd>': dialog's horizontal centre on the owner's" $((dx + dw / 2)) $((hx + hw / 2))
-        near "'/c$form<hwnd>': dialog's vertical centre on the owner's" $((dy + dh / 2)) $((hy + hh / 2))
+        e2e_near "'/c$form<hwnd>': dialog's horizontal centre on the owner's" $((dx + dw / 2)) $((hx + hw / 2))
+        e2e_near "'/c$form<hwnd>': dialog's vertical centre on the owner's" $((dy + dh / 2)) $((hy + hh / 2))
         dialog cancel
         e2e_expect_ended "'/c$form<hwnd>': Cancel"
         [ "$(citizen enabled "$HOST_HWND")" = "ENABLED 1" ] && e2e_pass "'/c$form<hwnd>': the owner is enabled again" ||
