@@ -13,6 +13,8 @@
 //                     dimmed), as the system's power notification does; the setting is
 //                     written into the window's own process, where the message points
 //   saver             SAVER <hwnd> of the visible full-screen saver window, or NOSAVER
+//   display-changed HWND  sends that window WM_DISPLAYCHANGE with the primary monitor's
+//                     size, as the system does after a change it makes itself
 #include <windows.h>
 
 #include <cstdio>
@@ -184,6 +186,17 @@ int main(int argc, char** argv) {
     }
     if (command == "display") {
         return displayState(reinterpret_cast<HWND>(static_cast<intptr_t>(number(2))), static_cast<DWORD>(number(3)));
+    }
+    if (command == "display-changed") {
+        DWORD_PTR ignored = 0;
+        const HDC screen = GetDC(nullptr);
+        const WPARAM bits = static_cast<WPARAM>(GetDeviceCaps(screen, BITSPIXEL));
+        ReleaseDC(nullptr, screen);
+        SendMessageTimeoutW(reinterpret_cast<HWND>(static_cast<intptr_t>(number(2))), WM_DISPLAYCHANGE, bits,
+                            MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                            SMTO_ABORTIFHUNG, 5000, &ignored);
+        std::printf("DISPLAYCHANGED\n");
+        return 0;
     }
     if (command == "saver") {
         EnumWindows(findSaver, 0);

@@ -2,8 +2,8 @@
 # How the saver lives with the rest of the desktop, under Wine on a 1920x1080 Xvfb screen:
 # it makes up no input while it starts (low-level hooks count injected events), it ends
 # when another program takes the foreground (not in the preview), it draws nothing while
-# the display is off, and "/c:HWND" makes the configuration dialog modal to that window
-# and centred on it.
+# the display is off, "/c:HWND" makes the configuration dialog modal to that window and
+# centred on it, and after a display change "/s" covers the new screen.
 # Usage: tests/e2e/wine_citizen.sh path/to/brinewhistle.scr [path/to/preview_host.exe]
 . "$(dirname "$0")/wine_lib.sh"
 e2e_setup "${1:-}"
@@ -167,6 +167,35 @@ if dialog wait | grep -q '^DIALOG'; then
     e2e_expect_ended "'/c:12345678': Cancel"
 else
     e2e_fail "'/c:12345678' showed no dialog"
+fi
+e2e_stop
+
+# --- The screen changes while /s runs: the saver covers the new one, drawn anew -----------
+# The screen becomes 1600x900 through XRandR; Wine takes the new size but tells no window,
+# so the probe sends WM_DISPLAYCHANGE as Windows does after a change.
+command -v xrandr >/dev/null || e2e_die "missing xrandr (apt-get install x11-xserver-utils)"
+CASTLE=676767
+e2e_start /s
+if win=$(e2e_saver_window) && saver=$(citizen saver | awk '/^SAVER/ {print $2}') && [ -n "$saver" ]; then
+    sleep 1
+    xrandr --newmode 1600x900 100 1600 1601 1602 1603 900 901 902 903 >/dev/null 2>&1
+    xrandr --addmode screen 1600x900 >/dev/null 2>&1
+    xrandr --output screen --mode 1600x900 >/dev/null 2>&1 || e2e_die "xrandr could not make the screen 1600x900"
+    sleep 1
+    citizen display-changed "$saver" >/dev/null
+    sleep 2
+    geometry=$(e2e_geometry "$win")
+    [ "$geometry" = "1600x900+0+0" ] && e2e_pass "after a display change /s covers the new 1600x900 screen" ||
+        e2e_fail "after a display change the /s window is $geometry, not 1600x900+0+0"
+    e2e_screenshot "$E2E_TMP/changed.png"
+    # Started again at the new size: the castle stands on the new bottom rows.
+    castle=$(e2e_count_colour "$E2E_TMP/changed.png" 1600x224+0+676 $CASTLE)
+    [ "$castle" -ge 100 ] && e2e_pass "the scene restarted at the new size (castle $castle px in y 676..899)" ||
+        e2e_fail "no castle on the bottom rows of the new screen ($castle px)"
+    e2e_alive && e2e_pass "display change: still running" || e2e_fail "the saver ended on a display change"
+    xrandr --output screen --mode 1920x1080 >/dev/null 2>&1
+else
+    e2e_fail "/s showed no window"
 fi
 e2e_stop
 
