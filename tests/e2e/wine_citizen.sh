@@ -60,16 +60,14 @@ e2e_reg_clear
 HOOKS_PID=$!
 wait_line "$E2E_TMP/hooks.out" '^HOOKED' || e2e_die "the hooks did not start"
 e2e_start /s
-if e2e_saver_window >/dev/null; then
-    wait "$HOOKS_PID"
-    counts=$(tr -d '\r' <"$E2E_TMP/hooks.out" | grep '^INPUT')
-    e2e_log "while /s started: $counts"
-    read -r _ _ _ _ _ _ im _ ik <<<"$counts"
-    [ "$im" = 0 ] && [ "$ik" = 0 ] && e2e_pass "/s injects no mouse or key input at start" ||
-        e2e_fail "/s injected input at start: $counts"
-else
-    e2e_fail "/s showed no window"
-fi
+e2e_saver_window >/dev/null || e2e_fail "/s showed no window while the hooks listened"
+# The counts hold whether or not the saver stayed: the hooks listen for their full time.
+wait "$HOOKS_PID"
+counts=$(tr -d '\r' <"$E2E_TMP/hooks.out" | grep '^INPUT')
+e2e_log "while /s started: $counts"
+read -r _ _ _ _ _ _ im _ ik <<<"$counts"
+[ "$im" = 0 ] && [ "$ik" = 0 ] && e2e_pass "/s injects no mouse or key input at start" ||
+    e2e_fail "/s injected input at start: $counts"
 e2e_stop
 
 # --- Another program taking the foreground ends the full-screen saver --------------------
