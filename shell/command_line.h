@@ -35,9 +35,10 @@ std::string lowerAscii(std::string_view text);
 // The first '/' or '-' followed by at least one character gives the switch letter.
 // After a 'p' followed by at least two characters, an optional ':' and white space are
 // skipped and the digits that follow are the preview handle; after a 'c' the same gives
-// the configuration's owner, with no length rule ("/c:1234" is how the system asks). Window handles are 32-bit values on every Windows,
-// so a number above 4294967295 cannot name a window: it reads as no handle (0) and the
-// saver runs full screen, instead of wrapping round to some other window's handle.
+// the configuration's owner, with no length rule ("/c:1234" is how the system asks).
+// Window handles are 32-bit values on every Windows, so a number above 4294967295 cannot
+// name a window: it reads as no handle (0) (the saver runs full screen, the dialog takes
+// the active window) instead of wrapping round to some other window's handle.
 LaunchRequest parseCommandLine(std::string_view lowered);
 
 LaunchMode launchModeOf(const LaunchRequest& request);
