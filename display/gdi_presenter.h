@@ -15,6 +15,8 @@ public:
 
     // The window the next start paints: the saver window or the dialog's preview.
     void attach(HWND window) { backend_.setWindow(window); }
+    // The first font height the next start tries (see startFontHeightForDpi).
+    void setStartFontHeight(int32_t height) { renderer_.setStartFontHeight(height); }
 
     void startRenderer(bool snapshotParent) override { renderer_.startRenderer(snapshotParent); }
     int32_t columns() const override { return renderer_.columns(); }

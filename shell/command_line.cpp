@@ -10,6 +10,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 uint64_t readHandle(std::string_view text) {
     size_t i = 0;
+    if (!text.empty() && text[0] == ':') ++i;
     while (i < text.size() && isBlank(text[i])) ++i;
     uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -36,6 +37,7 @@ LaunchRequest parseCommandLine(std::string_view lowered) {
     request.switchLetter = lowered[mark + 1];
     const std::string_view afterLetter = lowered.substr(mark + 2);
     if (request.switchLetter == 'p' && afterLetter.size() >= 2) request.previewParent = readHandle(afterLetter);
+    if (request.switchLetter == 'c') request.configOwner = readHandle(afterLetter);
     return request;
 }
 

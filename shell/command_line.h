@@ -15,11 +15,14 @@ struct LaunchRequest {
     char switchLetter = kNoSwitch;
     // The window to preview in; 0 when absent or unreadable.
     uint64_t previewParent = 0;
+    // The window that asked for the configuration ("/c:HWND" or "/c HWND"); 0 when absent
+    // or unreadable.
+    uint64_t configOwner = 0;
 };
 
 enum class LaunchMode {
     ConfigureWithoutOwner,  // no switch: the dialog has no parent
-    ConfigureOwned,         // "c": the dialog is owned by the active window
+    ConfigureOwned,         // "c": the dialog is owned by the given window, else the active one
     Preview,                // "p" with a readable window handle
     FullScreen,             // every other letter, and "p" without a handle
 };
@@ -30,10 +33,12 @@ std::string lowerAscii(std::string_view text);
 
 // Parses an already lower-cased command line (the arguments without the program path).
 // The first '/' or '-' followed by at least one character gives the switch letter.
-// After a 'p' followed by at least two characters, white space is skipped and the digits
-// that follow are the preview handle. Window handles are 32-bit values on every Windows,
-// so a number above 4294967295 cannot name a window: it reads as no handle (0) and the
-// saver runs full screen, instead of wrapping round to some other window's handle.
+// After a 'p' followed by at least two characters, an optional ':' and white space are
+// skipped and the digits that follow are the preview handle; after a 'c' the same gives
+// the configuration's owner, with no length rule ("/c:1234" is how the system asks).
+// Window handles are 32-bit values on every Windows, so a number above 4294967295 cannot
+// name a window: it reads as no handle (0) (the saver runs full screen, the dialog takes
+// the active window) instead of wrapping round to some other window's handle.
 LaunchRequest parseCommandLine(std::string_view lowered);
 
 LaunchMode launchModeOf(const LaunchRequest& request);

@@ -13,8 +13,11 @@ SaverDecision decideSaverMessage(uint32_t message, uint64_t wParam, const SaverM
     case kMouseMove:
         return {pointerExits ? SaverAction::PointerTest : SaverAction::None, false};
     case kActivate:
-    case kActivateApp:
         return {pointerExits && wParam == 0 ? SaverAction::PointerTest : SaverAction::None, false};
+    case kActivateApp:
+        // Another program took the foreground: a saver left on top would hide it and take
+        // the keys meant for it, also with only Escape ending the saver, so it ends.
+        return {fullScreen && wParam == 0 ? SaverAction::Close : SaverAction::None, false};
     case kNcActivate:
         return {SaverAction::None, wParam == 0 && fullScreen};
     case kKeyDown:

@@ -65,6 +65,11 @@ struct ScreenPoint {
 // than 5 pixels (horizontal plus vertical distance) from that place.
 class PointerWatch {
 public:
+    // Takes this as the reference, as when the saver's window shows.
+    void startFrom(ScreenPoint start) {
+        reference_ = start;
+        seen_ = true;
+    }
     bool movedTooFar(ScreenPoint current);
     bool seen() const { return seen_; }
     ScreenPoint reference() const { return reference_; }

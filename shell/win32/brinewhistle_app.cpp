@@ -44,6 +44,12 @@ std::string lowerCased(const std::string& text) {
     return lowered;
 }
 
+// Window handles travel as 32-bit numbers; sign-extending them rebuilds the handle on a
+// 64-bit system as the system itself does.
+HWND windowFromNumber(uint64_t number) {
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
+}
+
 }  // namespace
 
 CbrinewhistleApp::~CbrinewhistleApp() = default;
@@ -64,7 +70,12 @@ bool CbrinewhistleApp::initInstance() {
 
     const LaunchMode mode = launchModeOf(request);
     if (mode == LaunchMode::ConfigureOwned || mode == LaunchMode::ConfigureWithoutOwner) {
-        const HWND owner = mode == LaunchMode::ConfigureOwned ? GetActiveWindow() : nullptr;
+        HWND owner = nullptr;
+        if (mode == LaunchMode::ConfigureOwned) {
+            // The settings page passes its own window; a number that names no window is ignored.
+            const HWND asked = windowFromNumber(request.configOwner);
+            owner = asked && IsWindow(asked) ? asked : GetActiveWindow();
+        }
         if (runConfigurationDialog(owner, settings)) {
             profile.writeInt(kSettingsSection, kKeyFishCount, settings.nbpoisson);
             profile.writeInt(kSettingsSection, kKeyHideWater, settings.sansEau);
@@ -77,9 +88,7 @@ bool CbrinewhistleApp::initInstance() {
     saverWindow_->nbpoisson = settings.nbpoisson;
     saverWindow_->sansEau = settings.sansEau;
     saverWindow_->exitOnlyOnESC = settings.exitOnlyOnESC;
-    // Window handles travel as 32-bit numbers; sign-extending them rebuilds the handle
-    // on a 64-bit system as the system itself does.
-    const HWND parent = reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(request.previewParent)));
+    const HWND parent = windowFromNumber(request.previewParent);
     if (!saverWindow_->createSaverWindow(mode == LaunchMode::Preview ? parent : nullptr)) return false;
     setMainWindow(saverWindow_.get());
     return true;

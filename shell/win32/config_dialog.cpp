@@ -8,7 +8,9 @@
 #include "resources/dialog_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/credits_text.h"
+#include "shell/dpi_scaling.h"
 #include "shell/win32/about_dialog.h"
+#include "shell/win32/dpi.h"
 
 namespace bw {
 namespace {
@@ -85,6 +87,8 @@ bool CbrinewhistleDlg::onInitDialog() {
 
     creditsText_ = kCreditsText;
     updateData(false);
+    dpi_ = win::windowDpi(hwnd());
+    win::takeOverDialogDpiChanges(hwnd());
 
     if (HWND preview = item(IDC_PREVIEW)) {
         // The first size is the smallest; the preview keeps its right and bottom margins.
@@ -109,6 +113,7 @@ bool CbrinewhistleDlg::onInitDialog() {
 void CbrinewhistleDlg::startPreview() {
     GdiPresenter& presenter = gdiPresenter();
     presenter.attach(item(IDC_PREVIEW));
+    presenter.setStartFontHeight(startFontHeightForDpi(static_cast<int32_t>(win::windowDpi(item(IDC_PREVIEW)))));
     StartOptions options;
     options.snapshotParent = true;
     options.baseIntervalMs = 50;
@@ -147,6 +152,9 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        if (lParam) onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<LRESULT>(icon_);
     case WM_TIMER:
@@ -203,6 +211,60 @@ void CbrinewhistleDlg::onSize(int width, int height) {
 
     stopPreview();
     startPreview();
+}
+
+namespace {
+
+struct RelayoutContext {
+    HWND dialog;
+    UINT from;
+    UINT to;
+    HFONT font;
+};
+
+BOOL CALLBACK relayoutControl(HWND control, LPARAM context) {
+    const auto& c = *reinterpret_cast<const RelayoutContext*>(context);
+    if (GetParent(control) != c.dialog) return TRUE;  // the controls' own children move with them
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, c.dialog, reinterpret_cast<POINT*>(&r), 2);
+    const DialogRect scaled = scaleForDpi(DialogRect{r.left, r.top, r.right, r.bottom}, c.from, c.to);
+    SetWindowPos(control, nullptr, scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), TRUE);
+    return TRUE;
+}
+
+}  // namespace
+
+// The monitor under the dialog has another DPI now: everything that was laid out in pixels
+// for the old one is scaled, the font made anew at the new size, and the window takes the
+// rectangle the system suggests, whose resize restarts the preview at the new font height.
+void CbrinewhistleDlg::onDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == 0 || dpi == dpi_) return;
+    const UINT from = dpi_;
+    dpi_ = dpi;
+    const auto scale = [&](int32_t value) { return scaleForDpi(value, from, dpi); };
+
+    HFONT font = nullptr;
+    LOGFONTW look{};
+    // The dialog keeps the template's font, which it deletes itself: ours is only the controls'.
+    const HGDIOBJ current = font_.get() ? font_.get() : reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+    if (current && GetObjectW(current, sizeof look, &look) == sizeof look) {
+        look.lfHeight = scale(look.lfHeight);
+        look.lfWidth = scale(look.lfWidth);
+        font = CreateFontIndirectW(&look);
+    }
+    RelayoutContext context{hwnd(), from, dpi, font};
+    EnumChildWindows(hwnd(), &relayoutControl, reinterpret_cast<LPARAM>(&context));
+    if (font) font_.reset(font);  // after every control let go of the one before
+    minWidth_ = scale(minWidth_);
+    minHeight_ = scale(minHeight_);
+    rightMargin_ = scale(rightMargin_);
+    bottomMargin_ = scale(bottomMargin_);
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void CbrinewhistleDlg::onWaterClicked() {

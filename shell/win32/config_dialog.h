@@ -1,7 +1,8 @@
 // The configuration dialog (template 102): fish count, hide the water, exit only on
 // Escape, beside a live preview of the aquarium drawn over the credits in control 1004.
 // The preview follows every resize and every click of the water box; a small field
-// echoes the codes of the keys pressed in it.
+// echoes the codes of the keys pressed in it. Moved to a monitor of another DPI, it
+// scales its layout, font and smallest size to it.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/gdi_objects.h"
 #include "engine/scene.h"
 #include "shell/dialog_rules.h"
 #include "shell/win32/dialog.h"
@@ -44,8 +46,12 @@ private:
     void onSize(int width, int height);
     void onWaterClicked();
     void onPaint();
+    void onDpiChanged(UINT dpi, const RECT& suggested);
 
     HICON icon_ = nullptr;
+    // The DPI the dialog is laid out for, and its font once a DPI change made one.
+    UINT dpi_ = 96;
+    gdi::OwnedObject font_;
     Scene scene_;
     int32_t rightMargin_ = 10;
     int32_t bottomMargin_ = 10;

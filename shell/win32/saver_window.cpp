@@ -2,6 +2,7 @@
 
 #include "display/gdi_presenter.h"
 #include "resources/resource_ids.h"
+#include "shell/win32/dpi.h"
 
 namespace bw {
 namespace {
@@ -18,6 +19,17 @@ ScreenPoint cursorPosition() {
     return {point.x, point.y};
 }
 
+// The bounding box of all monitors; a monitor left of or above the primary one gives a
+// negative origin.
+RECT virtualScreen() {
+    RECT rect{};
+    rect.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    rect.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    rect.right = rect.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    rect.bottom = rect.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return rect;
+}
+
 }  // namespace
 
 CSaverWindow::~CSaverWindow() { stopScene(scene_); }
@@ -26,7 +38,10 @@ bool CSaverWindow::createSaverWindow(HWND parent) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     hiddenCursor_ = LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HIDDEN_CURSOR));
     hookCursor_ = LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HOOK_CURSOR));
-    const wchar_t* className = registerClass(kClassStyles, hiddenCursor_, nullptr, nullptr);
+    // Only the full-screen saver hides the pointer; over the small preview in the
+    // settings page the user still needs to see it.
+    const HCURSOR classCursor = parent ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : hiddenCursor_;
+    const wchar_t* className = registerClass(kClassStyles, classCursor, nullptr, nullptr);
 
     DWORD exStyle = 0;
     DWORD style = 0;
@@ -35,12 +50,7 @@ bool CSaverWindow::createSaverWindow(HWND parent) {
         isPreview_ = true;
         style = WS_CHILD | WS_VISIBLE;
     } else {
-        // The bounding box of all monitors; a monitor left of or above the primary one
-        // gives a negative origin.
-        rect_.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-        rect_.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-        rect_.right = rect_.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-        rect_.bottom = rect_.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        rect_ = virtualScreen();
         isPreview_ = false;
         exStyle = WS_EX_TOPMOST;
         style = WS_POPUP | WS_VISIBLE;
@@ -62,8 +72,13 @@ LRESULT CSaverWindow::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         onPaint();
         return 0;
     case WM_POWERBROADCAST:
-        // After sleep the timer's first tick would measure the whole sleep as one frame.
-        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) resumeAfterPause(scene_);
+        onPowerBroadcast(wParam, lParam);
+        return defaultProc(message, wParam, lParam);
+    case WM_DISPLAYCHANGE:
+        if (!isPreview_) onDisplayChange();
+        return defaultProc(message, wParam, lParam);
+    case WM_DESTROY:
+        displayState_.unregister();
         return defaultProc(message, wParam, lParam);
     case WM_SHOWWINDOW: {
         const LRESULT result = defaultProc(message, wParam, lParam);
@@ -77,8 +92,19 @@ LRESULT CSaverWindow::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
     if (defaultProc(message, wParam, lParam) == -1) return -1;
+    startSceneHere();
+    SetTimer(hwnd(), kTimerId, kTimerMs, nullptr);
+    if (!isPreview_) displayState_.registerFor(hwnd());
+    return 0;
+}
+
+void CSaverWindow::startSceneHere() {
     GdiPresenter& presenter = gdiPresenter();
     presenter.attach(hwnd());
+    // Cells keep their size in inches: the full-screen picture at the primary monitor's
+    // DPI, the preview at that of the monitor it is on.
+    const UINT dpi = isPreview_ ? win::windowDpi(hwnd()) : win::primaryMonitorDpi();
+    presenter.setStartFontHeight(startFontHeightForDpi(static_cast<int32_t>(dpi)));
     StartOptions options;
     options.snapshotParent = false;
     options.baseIntervalMs = 100;
@@ -86,8 +112,40 @@ LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
     options.hideWater = sansEau != 0;
     options.density = isPreview_ ? 0.15 : -1.0;
     startScene(scene_, presenter, options);
-    SetTimer(hwnd(), kTimerId, kTimerMs, nullptr);
-    return 0;
+}
+
+// A monitor came or went, or one changed its resolution: cover what there is now and
+// start again at that size (the schedules carry over, as on every restart).
+void CSaverWindow::onDisplayChange() {
+    const RECT now = virtualScreen();
+    if (EqualRect(&now, &rect_)) return;
+    rect_ = now;
+    SetWindowPos(hwnd(), HWND_TOPMOST, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top,
+                 SWP_NOACTIVATE);
+    stopScene(scene_);
+    startSceneHere();
+}
+
+void CSaverWindow::onPowerBroadcast(WPARAM event, LPARAM lParam) {
+    uint32_t value = 0;
+    const bool displayState =
+        event == PBT_POWERSETTINGCHANGE && win::DisplayStateNotification::readDisplayState(lParam, value);
+    switch (power_.onPowerBroadcast(event, displayState, value)) {
+    case PowerAction::None:
+        break;
+    case PowerAction::StopDrawing:
+        KillTimer(hwnd(), kTimerId);
+        break;
+    case PowerAction::ResumeDrawing:
+        resumeAfterPause(scene_);
+        gdiPresenter().invalidate(hwnd());
+        SetTimer(hwnd(), kTimerId, kTimerMs, nullptr);
+        break;
+    case PowerAction::ResumeStopwatch:
+        // After sleep the timer's first tick would measure the whole sleep as one frame.
+        resumeAfterPause(scene_);
+        break;
+    }
 }
 
 void CSaverWindow::onPaint() {
@@ -101,31 +159,14 @@ void CSaverWindow::onPaint() {
 
 void CSaverWindow::onShowWindow(bool shown) {
     if (!shown || isPreview_) return;
-    // A round trip of the pointer makes the system notice it over the new window.
-    POINT point{};
-    GetCursorPos(&point);
-    SetCursorPos(0, 0);
-    SetCursorPos(point.x, point.y);
+    // The pointer test measures from where the pointer is now. No input is made up to
+    // learn it: the system takes made-up input for the user's, which restarts its
+    // display-off countdown and can wake a monitor already off.
+    pointerWatch().startFrom(cursorPosition());
 
     SetActiveWindow(hwnd());
     SetForegroundWindow(hwnd());
     SetFocus(hwnd());
-    nudgeInput();
-}
-
-// Two relative moves that cancel out: they wake a system that waits for input before
-// it hands the new foreground window the keyboard.
-void CSaverWindow::nudgeInput() {
-    INPUT inputs[2]{};
-    inputs[0].type = INPUT_MOUSE;
-    inputs[0].mi.dx = 1;
-    inputs[0].mi.dy = 1;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dx = -1;
-    inputs[1].mi.dy = -1;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE;
-    if (SendInput(2, inputs, sizeof(INPUT)) != 2) Beep(1000, 50);
 }
 
 void CSaverWindow::carryOut(SaverAction action) {

@@ -1,6 +1,8 @@
 // The window that shows the aquarium: full screen over every monitor, or as a preview
 // child inside a window of the system's settings page. It owns one scene, steps it on a
 // 100 ms timer and ends the program at the user's first sign (see shell/exit_rules.h).
+// Full screen, it follows the monitors as they come and go and rests while the display
+// is off (see shell/display_power.h).
 #pragma once
 
 #include <windows.h>
@@ -8,7 +10,9 @@
 #include <cstdint>
 
 #include "engine/scene.h"
+#include "shell/display_power.h"
 #include "shell/exit_rules.h"
+#include "shell/win32/display_state.h"
 #include "shell/win32/framework.h"
 
 namespace bw {
@@ -40,17 +44,21 @@ private:
     LRESULT onCreate(UINT message, WPARAM wParam, LPARAM lParam);
     void onPaint();
     void onShowWindow(bool shown);
+    void onDisplayChange();
+    void onPowerBroadcast(WPARAM event, LPARAM lParam);
+    void startSceneHere();
     void carryOut(SaverAction action);
     void close();
     void pointerTest();
     void clickNudge();
-    void nudgeInput();
 
     RECT rect_{};
     bool isPreview_ = false;
     HCURSOR hiddenCursor_ = nullptr;
     HCURSOR hookCursor_ = nullptr;
     Scene scene_;
+    DisplayPowerWatch power_;
+    win::DisplayStateNotification displayState_;
 };
 
 }  // namespace bw

@@ -18,6 +18,10 @@
 //   about                     ABOUT <caption> <w> <h> of the about box, or NOABOUT
 //   about-close               presses OK in the about box
 //   gdi-storm N               GDI <before> <after> around N resizes and N raw WM_SIZE
+//   owner                     OWNER <hwnd of the dialog's owner, 0 for none>
+//   cancel                    presses Cancel in the dialog
+//   clipped                   CLIPPED <id> <why> per control cut off by the client area or
+//                             too narrow for its text, then CLIPPED-CHECKED <n controls>
 #include <windows.h>
 #include <winternl.h>
 
@@ -183,6 +187,92 @@ int gdiStorm(HWND window, int rounds) {
     return before < 0 || after < 0 ? 1 : 0;
 }
 
+// The dialog's font as the template asks for it (8 points of MS Shell Dlg) at the DPI the
+// dialog is drawn at: the probe cannot use the dialog's own font, which lives in its process.
+UINT dpiOf(HWND window) {
+    using Fn = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi) {
+        if (const UINT dpi = getDpi(window)) return dpi;
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+struct ClipCheck {
+    HWND dialog;
+    RECT client;
+    HDC dc;
+    int checked;
+    int clipped;
+};
+
+BOOL CALLBACK checkControl(HWND control, LPARAM context) {
+    auto& c = *reinterpret_cast<ClipCheck*>(context);
+    const int id = GetDlgCtrlID(control);
+    ++c.checked;
+    RECT r{};
+    GetWindowRect(control, &r);
+    RECT inside{};
+    if (!IntersectRect(&inside, &r, &c.client) || !EqualRect(&inside, &r)) {
+        std::printf("CLIPPED %d outside-client\n", id);
+        ++c.clipped;
+        return TRUE;
+    }
+    wchar_t className[32]{};
+    GetClassNameW(control, className, 32);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const bool button = lstrcmpiW(className, L"Button") == 0;
+    const bool label = lstrcmpiW(className, L"Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT;
+    if (!button && !label) return TRUE;
+    // Each line of the label must fit the width left for text.
+    int room = r.right - r.left;
+    const LONG kind = style & BS_TYPEMASK;
+    if (button && (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)) room -= GetSystemMetrics(SM_CXMENUCHECK) + 2;
+    if (button && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)) room -= 4;
+    wchar_t text[256]{};
+    GetWindowTextW(control, text, 256);
+    int lines = 0;
+    for (wchar_t* line = text; line && *line;) {
+        wchar_t* next = std::wcschr(line, L'\n');
+        if (next) *next++ = L'\0';
+        SIZE size{};
+        GetTextExtentPoint32W(c.dc, line, static_cast<int>(std::wcslen(line)), &size);
+        if (size.cx > room) {
+            std::printf("CLIPPED %d text-width %ld > %d\n", id, size.cx, room);
+            ++c.clipped;
+        }
+        ++lines;
+        line = next;
+    }
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(c.dc, &metrics);
+    if (lines * metrics.tmHeight > r.bottom - r.top) {
+        std::printf("CLIPPED %d text-height %ld > %ld\n", id, lines * metrics.tmHeight, r.bottom - r.top);
+        ++c.clipped;
+    }
+    return TRUE;
+}
+
+int clipped(HWND window) {
+    ClipCheck check{window, {}, GetDC(nullptr), 0, 0};
+    GetClientRect(window, &check.client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&check.client), 2);
+    const int height = -MulDiv(8, static_cast<int>(dpiOf(window)), 72);
+    const HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                   L"MS Shell Dlg");
+    const HGDIOBJ old = SelectObject(check.dc, font);
+    EnumChildWindows(window, checkControl, reinterpret_cast<LPARAM>(&check));
+    SelectObject(check.dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, check.dc);
+    std::printf("CLIPPED-CHECKED %d\n", check.checked);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +280,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dialog_probe COMMAND [ARGS]\n");
         return 2;
     }
+    // Physical pixels, whatever DPI the prefix is set to.
+    SetProcessDPIAware();
     const std::string command = argv[1];
     const auto arg = [&](int index) { return index < argc ? std::atoi(argv[index]) : 0; };
 
@@ -296,6 +388,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "gdi-storm") return gdiStorm(window, arg(2) > 0 ? arg(2) : 300);
+    if (command == "owner") {
+        std::printf("OWNER %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(GetWindow(window, GW_OWNER))));
+        return 0;
+    }
+    if (command == "cancel") {
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        return 0;
+    }
+    if (command == "clipped") return clipped(window);
 
     std::fprintf(stderr, "dialog_probe: unknown command %s\n", command.c_str());
     return 2;

@@ -1,6 +1,7 @@
 // A stand-in for the system's screen-saver settings page: a window with a client area
 // the size of a preview, whose handle it prints so a test can pass it to "/p".
-// Usage: preview_host [width height]   (client size, default 320 x 240)
+// Usage: preview_host [width height [x y]]   (client size, default 320 x 240; the window's
+// top-left corner on the screen, default 40, 40)
 // Standard output, one line each:
 //   HWND <decimal>                         at start
 //   CHILD <w> <h> <style hex> <ex hex>     for each child window, when the key c is pressed
@@ -48,13 +49,22 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     int width = 320;
     int height = 240;
+    int left = 40;
+    int top = 40;
     if (commandLine && *commandLine) {
         char* end = nullptr;
         const long w = std::strtol(commandLine, &end, 10);
-        const long h = std::strtol(end, nullptr, 10);
+        const long h = std::strtol(end, &end, 10);
         if (w > 0 && h > 0) {
             width = static_cast<int>(w);
             height = static_cast<int>(h);
+        }
+        char* after = nullptr;
+        const long x = std::strtol(end, &after, 10);
+        const long y = std::strtol(after, &end, 10);
+        if (end != after) {
+            left = static_cast<int>(x);
+            top = static_cast<int>(y);
         }
     }
 
@@ -69,7 +79,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     RECT frame{0, 0, width, height};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     AdjustWindowRect(&frame, style, FALSE);
-    const HWND host = CreateWindowExW(0, windowClass.lpszClassName, L"preview host", style | WS_VISIBLE, 40, 40,
+    const HWND host = CreateWindowExW(0, windowClass.lpszClassName, L"preview host", style | WS_VISIBLE, left, top,
                                       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                       instance, nullptr);
     if (!host) return 1;

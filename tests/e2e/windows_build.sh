@@ -39,8 +39,11 @@ check_scr() {  # ARCH TRIPLE SCR
     local manifests
     manifests=$(grep -cE '^[0-9]+ 24 /\* RT_MANIFEST \*/' "$dump")
     [ "$manifests" = 1 ] && pass "$arch: exactly one manifest" || fail "$arch: $manifests manifest resources"
-    grep -q 'asInvoker' "$scr" && grep -q '<dpiAware' "$scr" && pass "$arch: manifest asInvoker, DPI-aware" ||
-        fail "$arch: manifest lacks asInvoker or dpiAware"
+    grep -q 'asInvoker' "$scr" && pass "$arch: manifest asInvoker" || fail "$arch: manifest lacks asInvoker"
+    grep -q '<dpiAwareness[^>]*>PerMonitorV2, PerMonitor</dpiAwareness>' "$scr" &&
+        grep -q '<dpiAware [^>]*>true/pm</dpiAware>' "$scr" &&
+        pass "$arch: manifest per-monitor v2 DPI-aware, true/pm for older systems" ||
+        fail "$arch: manifest lacks dpiAwareness PerMonitorV2 or dpiAware true/pm"
 
     expect_line "$dump" '^128 14 /\* RT_GROUP_ICON \*/' "$arch: icon group 128"
     expect_line "$dump" 'Has 6 elements' "$arch: icon 128 has six images"

@@ -20,38 +20,20 @@ probe() { "$WINE64" "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
     e2e_die "could not switch Wine to unmanaged windows"
 
-# "X Y W H" of the visible X window with this exact name, waiting up to about 10 s.
-window_of() {
-    local tries id
-    for tries in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-            return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-near() {  # WHAT ACTUAL EXPECTED: equal give or take one pixel of rounding
-    if [ $(($2 - $3)) -ge -1 ] && [ $(($2 - $3)) -le 1 ]; then e2e_pass "$1: $2"; else e2e_fail "$1: $2, expected $3"; fi
-}
-
 e2e_reg_clear
 e2e_start /c
 probe wait | grep -q '^DIALOG' || e2e_die "the dialog did not open"
-read -r dx dy dw dh < <(window_of brinewhistle) || e2e_die "no X window for the dialog"
+read -r dx dy dw dh < <(e2e_window_rect brinewhistle) || e2e_die "no X window for the dialog"
 e2e_log "dialog at $dx,$dy, $dw x $dh"
 # Wine's work area on a screen without a task bar is the whole screen.
-near "dialog's left edge (centred across 1920)" "$dx" $(((1920 - dw) / 2))
-near "dialog's top edge (centred down 1080)" "$dy" $(((1080 - dh) / 2))
+e2e_near "dialog's left edge (centred across 1920)" "$dx" $(((1920 - dw) / 2))
+e2e_near "dialog's top edge (centred down 1080)" "$dy" $(((1080 - dh) / 2))
 
 probe sysmenu-about
-read -r ax ay aw ah < <(window_of "About brinewhistle") || e2e_die "the about box did not open"
+read -r ax ay aw ah < <(e2e_window_rect "About brinewhistle") || e2e_die "the about box did not open"
 e2e_log "about box at $ax,$ay, $aw x $ah"
-near "about box's horizontal centre on the dialog's" $((ax + aw / 2)) $((dx + dw / 2))
-near "about box's vertical centre on the dialog's" $((ay + ah / 2)) $((dy + dh / 2))
+e2e_near "about box's horizontal centre on the dialog's" $((ax + aw / 2)) $((dx + dw / 2))
+e2e_near "about box's vertical centre on the dialog's" $((ay + ah / 2)) $((dy + dh / 2))
 probe about-close
 e2e_stop
 

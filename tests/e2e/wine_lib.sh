@@ -144,6 +144,25 @@ e2e_saver_window() {
     return 1
 }
 
+# "X Y W H" of the visible X window with this exact name, waiting up to about 10 s.
+e2e_window_rect() {  # NAME
+    local tries id
+    for tries in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Passes when ACTUAL equals EXPECTED give or take one pixel of rounding.
+e2e_near() {  # WHAT ACTUAL EXPECTED
+    if [ $(($2 - $3)) -ge -1 ] && [ $(($2 - $3)) -le 1 ]; then e2e_pass "$1: $2"; else e2e_fail "$1: $2, expected $3"; fi
+}
+
 # "WxH+X+Y" of an X window.
 e2e_geometry() {
     xwininfo -id "$1" | awk '/-geometry/ {print $2}'

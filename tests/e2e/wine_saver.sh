@@ -44,12 +44,8 @@ if win=$(e2e_saver_window); then
     castle_drawn "$castle" && e2e_pass "castle on the bottom rows ($castle px)" || e2e_fail "castle: $castle px of #$CASTLE in y 856..1079"
     [ -n "${E2E_KEEP:-}" ] && cp "$E2E_TMP/full.png" "${E2E_KEEP}/full.png"
 
-    # The pointer test measures from the first position it sees. Under Wine the saver's
-    # own pointer round trip at start usually delivers that first mouse message at the
-    # start position (960,540), as Windows does when a window appears under the pointer;
-    # sometimes the first movement below is the first one seen.
-    # The steps are chosen so that both give the same outcome: 5 pixels never end it,
-    # 6 or more do.
+    # The pointer test measures from where the pointer was when the window showed, the
+    # start position (960,540): 5 pixels never end it, 6 or more do.
     xdotool mousemove 963 542
     e2e_expect_running "3 right + 2 down of the start position"
     xdotool mousemove 960 540
@@ -93,11 +89,7 @@ click_case() {  # X Y EXPECTED_X EXPECTED_Y BUTTON
     E2E_POINTER="$1 $2" e2e_start /s
     if e2e_saver_window >/dev/null; then
         sleep 1
-        # The saver's start-up nudge (+1,+1 then -1,-1) does not cancel out against the
-        # screen edge: in the corner it leaves the pointer one pixel up-left. Put it back;
-        # 2 pixels from where the saver saw it, this does not end the saver.
-        xdotool mousemove "$1" "$2"
-        sleep 1
+        # The saver moves the pointer only on the click itself.
         xdotool click "$5"
         e2e_expect_ended "click of button $5 at $1,$2"
         eval "$(xdotool getmouselocation --shell)"

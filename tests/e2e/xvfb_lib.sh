@@ -1,7 +1,8 @@
 # Starting a private Xvfb, shared by the Wine and X11 end-to-end libraries.
 
-# xvfb_start FIRST LAST LOG [XVFB_ARGS...]: a 1920x1080x24 server on the first free display
-# from :FIRST to :LAST; sets XVFB_PID and exports DISPLAY. Fails when none would start.
+# xvfb_start FIRST LAST LOG [XVFB_ARGS...]: a 1920x1080x24 server (XVFB_SCREEN, when set,
+# gives another WxHxD) on the first free display from :FIRST to :LAST; sets XVFB_PID and
+# exports DISPLAY. Fails when none would start.
 xvfb_start() {
     local first=$1 last=$2 log=$3 n tries
     shift 3
@@ -9,7 +10,7 @@ xvfb_start() {
         { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
         # -noreset: a server that resets when its last client leaves refuses, for a
         # moment, the next program a test starts.
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset "$@" >"$log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1920x1080x24}" -nolisten tcp -noreset "$@" >"$log" 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         tries=0

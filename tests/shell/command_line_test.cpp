@@ -13,6 +13,7 @@ struct Case {
     char letter;
     uint64_t handle;
     LaunchMode mode;
+    uint64_t owner = 0;  // the configuration's owner window
 };
 
 constexpr LaunchMode kBare = LaunchMode::ConfigureWithoutOwner;
@@ -30,13 +31,26 @@ const Case kCases[] = {
     {"text-", kNoSwitch, 0, kBare},
     {"/", kNoSwitch, 0, kBare},
     {"-", kNoSwitch, 0, kBare},
-    // Configuration owned by the active window; a number after the c is ignored.
+    // Configuration owned by the window after the c, or by the active window without one.
     {"/c", 'c', 0, kOwned},
     {"-c", 'c', 0, kOwned},
     {"/C", 'c', 0, kOwned},
-    {"/c:1234", 'c', 0, kOwned},
-    {"/c 1234", 'c', 0, kOwned},
     {"  /c", 'c', 0, kOwned},
+    {"/c:1234", 'c', 0, kOwned, 1234},
+    {"/C:1234", 'c', 0, kOwned, 1234},
+    {"/c 1234", 'c', 0, kOwned, 1234},
+    {"-c:65792", 'c', 0, kOwned, 65792},
+    {"/c:\t77", 'c', 0, kOwned, 77},
+    {"/c: 77", 'c', 0, kOwned, 77},
+    {"/c:5", 'c', 0, kOwned, 5},
+    {"/c:", 'c', 0, kOwned, 0},
+    {"/c:abc", 'c', 0, kOwned, 0},
+    {"/c:-5", 'c', 0, kOwned, 0},
+    {"/c::5", 'c', 0, kOwned, 0},
+    {"/c:12ab", 'c', 0, kOwned, 12},
+    {"/c:4294967295", 'c', 0, kOwned, 4294967295u},
+    {"/c:4294967296", 'c', 0, kOwned, 0},
+    {"/c /p 1234", 'c', 0, kOwned, 0},
     // The full-screen saver.
     {"/s", 's', 0, kFull},
     {"-S", 's', 0, kFull},
@@ -56,7 +70,14 @@ const Case kCases[] = {
     {"/p12", 'p', 12, kPreview},
     {"/p\t\t77", 'p', 77, kPreview},
     {"/p 12ab", 'p', 12, kPreview},
-    {"/p:1234", 'p', 0, kFull},
+    {"/p:1234", 'p', 1234, kPreview},
+    {"/P:1234", 'p', 1234, kPreview},
+    {"/p: 1234", 'p', 1234, kPreview},
+    {"/p:5", 'p', 5, kPreview},
+    {"/p:", 'p', 0, kFull},
+    {"/p::5", 'p', 0, kFull},
+    {"/p:0", 'p', 0, kFull},
+    {"/p:4294967296", 'p', 0, kFull},
     {"/p 0001234", 'p', 1234, kPreview},
     {"/p", 'p', 0, kFull},
     {"/p5", 'p', 0, kFull},
@@ -81,6 +102,7 @@ TEST_P(CommandLineTable, GivesLetterHandleAndMode) {
     const LaunchRequest request = parseCommandLine(lowerAscii(c.commandLine));
     EXPECT_EQ(request.switchLetter, c.letter);
     EXPECT_EQ(request.previewParent, c.handle);
+    EXPECT_EQ(request.configOwner, c.owner);
     EXPECT_EQ(launchModeOf(request), c.mode);
 }
 

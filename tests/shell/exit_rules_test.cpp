@@ -38,7 +38,7 @@ const Row kRows[] = {
     {"window activated", kActivate, 1, {pass(), pass(), pass(), pass()}},
     {"window activated by click", kActivate, 2, {pass(), pass(), pass(), pass()}},
     {"minimised and deactivated", kActivate, 0x10000, {pass(), pass(), pass(), pass()}},
-    {"application deactivated", kActivateApp, 0, {pass(A::PointerTest), pass(), pass(), pass()}},
+    {"application deactivated", kActivateApp, 0, {pass(A::Close), pass(A::Close), pass(), pass()}},
     {"application activated", kActivateApp, 1, {pass(), pass(), pass(), pass()}},
     {"frame deactivated", kNcActivate, 0, {zero(), zero(), pass(), pass()}},
     {"frame activated", kNcActivate, 1, {pass(), pass(), pass(), pass()}},
@@ -126,6 +126,20 @@ TEST_P(PointerWatchTable, ClosesOnlyBeyondFivePixelsFromTheFirstPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, PointerWatchTable, testing::ValuesIn(kPointerCases), kRowName);
+
+TEST(PointerWatch, StartPositionFromTheShownWindowIsTheReference) {
+    // The window shows with the pointer at (500, 400): the first move is measured from there.
+    PointerWatch watch;
+    watch.startFrom({500, 400});
+    EXPECT_TRUE(watch.seen());
+    EXPECT_FALSE(watch.movedTooFar({503, 402}));
+    EXPECT_TRUE(watch.movedTooFar({506, 400}));
+    // A jump far away at the first move closes; without the start it would only record.
+    PointerWatch jumped;
+    jumped.startFrom({500, 400});
+    EXPECT_TRUE(jumped.movedTooFar({900, 900}));
+    EXPECT_EQ(jumped.reference(), (ScreenPoint{500, 400}));
+}
 
 struct NudgeCase {
     const char* name;
