@@ -172,7 +172,6 @@ e2e_stop
 # The screen becomes 1600x900 through XRandR; Wine takes the new size but tells no window,
 # so the probe sends WM_DISPLAYCHANGE as Windows does after a change.
 command -v xrandr >/dev/null || e2e_die "missing xrandr (apt-get install x11-xserver-utils)"
-CASTLE=676767
 e2e_start /s
 if win=$(e2e_saver_window) && saver=$(citizen saver | awk '/^SAVER/ {print $2}') && [ -n "$saver" ]; then
     sleep 1
@@ -187,8 +186,8 @@ if win=$(e2e_saver_window) && saver=$(citizen saver | awk '/^SAVER/ {print $2}')
         e2e_fail "after a display change the /s window is $geometry, not 1600x900+0+0"
     e2e_screenshot "$E2E_TMP/changed.png"
     # Started again at the new size: the castle stands on the new bottom rows.
-    castle=$(e2e_count_colour "$E2E_TMP/changed.png" 1600x224+0+676 $CASTLE)
-    [ "$castle" -ge 100 ] && e2e_pass "the scene restarted at the new size (castle $castle px in y 676..899)" ||
+    castle=$(e2e_count_colour "$E2E_TMP/changed.png" 1600x224+0+676 $E2E_CASTLE)
+    e2e_castle_drawn "$castle" && e2e_pass "the scene restarted at the new size (castle $castle px in y 676..899)" ||
         e2e_fail "no castle on the bottom rows of the new screen ($castle px)"
     e2e_alive && e2e_pass "display change: still running" || e2e_fail "the saver ended on a display change"
     xrandr --output screen --mode 1920x1080 >/dev/null 2>&1

@@ -188,6 +188,32 @@ e2e_count_colour() {  # FILE GEOMETRY HEX
         -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
+# The palette's water and castle colours against black.
+E2E_WATER=18B4B4
+E2E_CASTLE=676767
+
+# How many pixels of a glyph come out in exactly its colour depends on the font Wine finds
+# (anti-aliased edges are other colours): about ninefold between the fonts seen on our
+# machines. So the picture checks ask for a few pixels where a wrong picture has none.
+#
+# Water lines run the whole width and a fish of their colour does not: the lines are there
+# when every eighth of the band of rows 6-9 (y 96..159 with 16-pixel cells) holds a few
+# pixels of their colour.
+e2e_water_eighths() {  # SCREENSHOT [X WIDTH] -> the count in each eighth, "n1 n2 ... n8"
+    local left=${2:-0} width=${3:-1920} i out=""
+    for i in 0 1 2 3 4 5 6 7; do
+        out+="$(e2e_count_colour "$1" "$((width / 8))x64+$((left + i * width / 8))+96" $E2E_WATER) "
+    done
+    echo "$out"
+}
+e2e_water_across() {  # "n1 ... n8" -> true when every eighth has water
+    local n
+    for n in $1; do [ "$n" -ge 5 ] || return 1; done
+}
+# The castle is the only dark grey drawing: 20 pixels of it is a fraction of what the
+# thinnest font gives with fish and seaweed in front, and none are there without it.
+e2e_castle_drawn() { [ "$1" -ge 20 ]; }
+
 e2e_screenshot() {  # FILE
     import -window root "$1" 2>/dev/null || e2e_die "screenshot failed"
 }

@@ -27,7 +27,6 @@ expected=$(printf 'MONITOR -1920 0 1920 1080\nMONITOR 0 0 1920 1080 primary\nVIR
 [ "$monitors" = "$expected" ] && e2e_pass "Wine reports the primary monitor and one left of it" ||
     e2e_die "Wine reports other monitors: $(tr '\n' ';' <<<"$monitors")"
 
-WATER=18B4B4
 e2e_reg_clear
 E2E_POINTER="2880 540" e2e_start /s
 if win=$(e2e_saver_window); then
@@ -37,10 +36,11 @@ if win=$(e2e_saver_window); then
     e2e_screenshot "$E2E_TMP/two.png"
     [ -n "${E2E_KEEP:-}" ] && cp "$E2E_TMP/two.png" "${E2E_KEEP}/two.png"
     # One picture across both: the water lines run over the left monitor and the right one.
-    left=$(e2e_count_colour "$E2E_TMP/two.png" 1920x64+0+96 $WATER)
-    right=$(e2e_count_colour "$E2E_TMP/two.png" 1920x64+1920+96 $WATER)
-    [ "$left" -ge 500 ] && [ "$right" -ge 500 ] && e2e_pass "water lines on both monitors ($left and $right px)" ||
-        e2e_fail "water lines: $left px on the left monitor, $right px on the primary"
+    left=$(e2e_water_eighths "$E2E_TMP/two.png" 0 1920)
+    right=$(e2e_water_eighths "$E2E_TMP/two.png" 1920 1920)
+    e2e_water_across "$left" && e2e_water_across "$right" &&
+        e2e_pass "water lines on both monitors (px per eighth: $left/ $right)" ||
+        e2e_fail "water lines: px per eighth $left on the left monitor, $right on the primary"
     xdotool windowfocus "$win"
     xdotool key a
     e2e_expect_ended "two monitors: key a"

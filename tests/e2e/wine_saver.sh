@@ -6,28 +6,6 @@
 . "$(dirname "$0")/wine_lib.sh"
 e2e_setup "${1:-}"
 
-WATER=18B4B4
-CASTLE=676767
-
-# How many pixels of a glyph come out in exactly its colour depends on the font Wine finds
-# (anti-aliased edges are other colours): about ninefold between the fonts seen on our
-# machines. So each check asks for a few pixels where a wrong picture has none.
-#
-# Water lines run the whole width and a fish of their colour does not: the lines are there
-# when every eighth of the band (rows 6-9) holds a few pixels of their colour.
-water_eighths() {  # SCREENSHOT -> the count in each eighth, "n1 n2 ... n8"
-    local x out=""
-    for x in $(seq 0 240 1680); do out+="$(e2e_count_colour "$1" 240x64+$x+96 $WATER) "; done
-    echo "$out"
-}
-water_across() {  # "n1 ... n8" -> true when every eighth has water
-    local n
-    for n in $1; do [ "$n" -ge 5 ] || return 1; done
-}
-# The castle is the only dark grey drawing: 20 pixels of it is a fraction of what the
-# thinnest font gives with fish and seaweed in front, and none are there without it.
-castle_drawn() { [ "$1" -ge 20 ]; }
-
 # --- The picture: water lines on cell rows 6-9, the castle on the bottom rows ---------
 e2e_reg_clear
 e2e_start /s
@@ -36,12 +14,12 @@ if win=$(e2e_saver_window); then
     [ "$geometry" = "1920x1080+0+0" ] && e2e_pass "/s covers the screen" || e2e_fail "/s window is $geometry, not 1920x1080+0+0"
     sleep 2
     e2e_screenshot "$E2E_TMP/full.png"
-    water=$(water_eighths "$E2E_TMP/full.png")
-    castle=$(e2e_count_colour "$E2E_TMP/full.png" 1920x224+0+856 $CASTLE)
-    above=$(e2e_count_colour "$E2E_TMP/full.png" 1920x96+0+0 $WATER)
-    water_across "$water" && e2e_pass "water lines on rows 6-9 (px per eighth: $water)" || e2e_fail "water lines: px of #$WATER per eighth of y 96..159: $water"
-    [ "$above" -eq 0 ] && e2e_pass "no water above row 6" || e2e_fail "$above px of #$WATER above y 96"
-    castle_drawn "$castle" && e2e_pass "castle on the bottom rows ($castle px)" || e2e_fail "castle: $castle px of #$CASTLE in y 856..1079"
+    water=$(e2e_water_eighths "$E2E_TMP/full.png")
+    castle=$(e2e_count_colour "$E2E_TMP/full.png" 1920x224+0+856 $E2E_CASTLE)
+    above=$(e2e_count_colour "$E2E_TMP/full.png" 1920x96+0+0 $E2E_WATER)
+    e2e_water_across "$water" && e2e_pass "water lines on rows 6-9 (px per eighth: $water)" || e2e_fail "water lines: px of #$E2E_WATER per eighth of y 96..159: $water"
+    [ "$above" -eq 0 ] && e2e_pass "no water above row 6" || e2e_fail "$above px of #$E2E_WATER above y 96"
+    e2e_castle_drawn "$castle" && e2e_pass "castle on the bottom rows ($castle px)" || e2e_fail "castle: $castle px of #$E2E_CASTLE in y 856..1079"
     [ -n "${E2E_KEEP:-}" ] && cp "$E2E_TMP/full.png" "${E2E_KEEP}/full.png"
 
     # The pointer test measures from where the pointer was when the window showed, the
@@ -146,11 +124,11 @@ e2e_start /s
 if win=$(e2e_saver_window); then
     sleep 2
     e2e_screenshot "$E2E_TMP/dry.png"
-    slices=$(water_eighths "$E2E_TMP/dry.png")
-    castle=$(e2e_count_colour "$E2E_TMP/dry.png" 1920x224+0+856 $CASTLE)
-    ! water_across "$slices" && e2e_pass "sansEau=1: no water lines (px of #$WATER per eighth of y 96..159: $slices)" ||
+    slices=$(e2e_water_eighths "$E2E_TMP/dry.png")
+    castle=$(e2e_count_colour "$E2E_TMP/dry.png" 1920x224+0+856 $E2E_CASTLE)
+    ! e2e_water_across "$slices" && e2e_pass "sansEau=1: no water lines (px of #$E2E_WATER per eighth of y 96..159: $slices)" ||
         e2e_fail "sansEau=1: water across y 96..159 ($slices)"
-    castle_drawn "$castle" && e2e_pass "sansEau=1: castle still drawn ($castle px)" || e2e_fail "sansEau=1: castle $castle px"
+    e2e_castle_drawn "$castle" && e2e_pass "sansEau=1: castle still drawn ($castle px)" || e2e_fail "sansEau=1: castle $castle px"
     xdotool windowfocus "$win"
     xdotool key a
     e2e_expect_ended "sansEau=1: key a"
