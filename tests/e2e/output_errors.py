@@ -70,13 +70,15 @@ def png_destinations(program, env, folder):
     check(result.returncode == 2 and said.endswith("/missing/x.png': No such file or directory\n"),
           f"--png into a missing folder with --ticks 100000: status {result.returncode} after {took:.2f} s, {said.strip()!r}")
 
-    # A FIFO whose reader goes away: the reason, and the FIFO stays.
+    # A FIFO whose reader goes away: the reason, and the FIFO stays. The reader reads
+    # nothing and the picture (an 8K one, over 100 KB) cannot fit in the pipe's 64 KiB, so
+    # the program cannot finish before the reader has gone, however the two are scheduled.
     fifo = os.path.join(folder, "pipe")
     os.mkfifo(fifo)
-    process = subprocess.Popen([program, "--png", fifo, "--geometry", "1920x1080"], env=env,
+    process = subprocess.Popen([program, "--png", fifo, "--geometry", "7680x4320"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    with open(fifo, "rb") as reader:
-        reader.read(100)
+    with open(fifo, "rb"):
+        pass
     said = process.stderr.read().decode(errors="replace")
     code = process.wait(timeout=60)
     check(code == 2 and said.endswith("pipe': Broken pipe\n") and stat.S_ISFIFO(os.stat(fifo).st_mode),
