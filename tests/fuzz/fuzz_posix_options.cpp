@@ -3,7 +3,8 @@
 //   options only with --print;
 // - a refused one gets exactly one line of the usual form;
 // - the accepted options, written back as arguments, parse to the same options;
-// - pixel sizes stay within 1..16384 and a hack's window id is never 0;
+// - pixel sizes stay within 1..16384, the DPI within 48..480 and a hack's window id is
+//   never 0;
 // - --help anywhere wins; the key rule without onlyEscape is "any byte", and bytes split
 //   across two reads are judged as in one.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -23,7 +24,7 @@ bool same(const PosixOptions& a, const PosixOptions& b) {
     return a.mode == b.mode && a.fish == b.fish && a.noWater == b.noWater && a.exitOnEsc == b.exitOnEsc &&
            a.columns == b.columns && a.rows == b.rows && a.ticks == b.ticks && a.colors == b.colors &&
            a.seed == b.seed && a.pngFile == b.pngFile && a.width == b.width && a.height == b.height &&
-           a.geometryGiven == b.geometryGiven && a.font == b.font && a.windowId == b.windowId;
+           a.geometryGiven == b.geometryGiven && a.font == b.font && a.dpi == b.dpi && a.windowId == b.windowId;
 }
 
 std::vector<std::string> writtenBack(const PosixOptions& o) {
@@ -32,9 +33,11 @@ std::vector<std::string> writtenBack(const PosixOptions& o) {
     if (o.mode == RunMode::Gallery) args.push_back("--gallery");
     if (o.mode == RunMode::Png) args.push_back("--png=" + o.pngFile);  // a file named "--help" stays a file
     if (o.mode == RunMode::Window) args.push_back("--window");
+    if (o.mode == RunMode::FullScreen) args.push_back("--fullscreen");
     if (o.mode == RunMode::Hack) args.push_back(o.windowId ? "--window-id=" + std::to_string(*o.windowId) : "--root");
     if (o.geometryGiven) args.push_back("--geometry=" + std::to_string(o.width) + "x" + std::to_string(o.height));
     if (o.font) args.push_back("--font=" + *o.font);
+    if (o.dpi) args.push_back("--dpi=" + std::to_string(*o.dpi));
     if (o.fish) args.insert(args.end(), {"--fish", std::to_string(*o.fish)});
     if (o.noWater) args.push_back("--no-water");
     if (o.exitOnEsc) args.push_back("--exit-on-esc");
@@ -56,8 +59,8 @@ ParsedOptions parse(const std::vector<std::string>& args) {
 std::string nextArgument(FuzzedDataProvider& input) {
     static constexpr const char* kNames[] = {"--help", "-h", "--version", "--print", "--gallery", "--no-water",
                                              "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed",
-                                             "--png", "--geometry", "--font", "--window", "--root", "-root",
-                                             "--window-id", "-window-id"};
+                                             "--png", "--geometry", "--font", "--dpi", "--window", "--fullscreen",
+                                             "--root", "-root", "--window-id", "-window-id"};
     const uint8_t how = input.ConsumeIntegralInRange<uint8_t>(0, 3);
     const std::string name = kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
     switch (how) {
@@ -109,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BW_FUZZ_CHECK(o.width >= 1 && o.height >= 1 && o.width <= kMaxGeometrySide && o.height <= kMaxGeometrySide,
                   "geometry out of range: " + std::to_string(o.width) + "x" + std::to_string(o.height));
     BW_FUZZ_CHECK(!o.windowId || *o.windowId != 0, "window id 0 accepted");
+    BW_FUZZ_CHECK(!o.dpi || (*o.dpi >= kMinDpi && *o.dpi <= kMaxDpi), "dpi out of range: " + std::to_string(*o.dpi));
     if (o.mode != RunMode::Print && o.mode != RunMode::Version) {
         const PosixOptions defaults;
         BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && !o.colors &&
