@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "creatures/aquarium.h"
-#include "display/raster_presenter.h"
+#include "display/raster/raster_presenter.h"
 #include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"

@@ -11,7 +11,7 @@
 
 #include "creatures/aquarium.h"
 #include "creatures/catalogue.h"
-#include "display/terminal_presenter.h"
+#include "display/terminal/terminal_presenter.h"
 #include "engine/pool.h"
 #include "engine/process_state.h"
 #include "engine/random.h"

@@ -23,9 +23,9 @@ if(BW_INSTALL_DESKTOP_ENTRY)
     set(png ${CMAKE_BINARY_DIR}/icons/${size}/brinewhistle.png)
     add_custom_command(OUTPUT ${png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
-      COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/desktop/icon_png.py
+      COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/icon_png.py
               ${CMAKE_SOURCE_DIR}/resources/brinewhistle.ico ${size} ${png}
-      DEPENDS ${CMAKE_SOURCE_DIR}/resources/brinewhistle.ico ${CMAKE_SOURCE_DIR}/packaging/desktop/icon_png.py
+      DEPENDS ${CMAKE_SOURCE_DIR}/resources/brinewhistle.ico ${CMAKE_SOURCE_DIR}/tools/icon_png.py
       COMMENT "Icon ${size}x${size} from the Windows icon")
     list(APPEND bw_icon_pngs ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

@@ -1,14 +1,14 @@
-# The Windows screen saver, brinewhistle.scr: a GUI program from shell/win32 and the
+# The Windows screen saver, brinewhistle.scr: a GUI program from shell/windows and the
 # resource script, linked statically so it needs no DLL beyond the system's own.
 enable_language(RC)
 
-file(GLOB bw_win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shell/win32/*.cpp)
-add_executable(brinewhistle WIN32 ${bw_win32_sources} ${CMAKE_SOURCE_DIR}/resources/brinewhistle.rc)
+file(GLOB bw_windows_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shell/windows/*.cpp)
+add_executable(brinewhistle WIN32 ${bw_windows_sources} ${CMAKE_SOURCE_DIR}/resources/brinewhistle.rc)
 set_target_properties(brinewhistle PROPERTIES OUTPUT_NAME brinewhistle SUFFIX .scr)
 target_include_directories(brinewhistle PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(brinewhistle PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BW_WARNINGS}>)
 # bw_version's folder is also where the resource script finds bw_version.h.
-target_link_libraries(brinewhistle PRIVATE bw_version bw_shell bw_creatures bw_display bw_engine
+target_link_libraries(brinewhistle PRIVATE bw_version bw_windows_rules bw_shell_common bw_creatures bw_display_gdi bw_display bw_engine
                       comctl32 gdi32 user32 advapi32 bcrypt)
 target_link_options(brinewhistle PRIVATE -static)
 # The resource script pulls in every other file of resources/ by name (icon, cursors,
@@ -26,6 +26,6 @@ if(BW_E2E_HOST)
   # Compares the GDI backend's fast paths with a plain redraw, pixel for pixel.
   add_executable(gdi_cells_check ${CMAKE_SOURCE_DIR}/tests/e2e/gdi_cells_check.cpp)
   target_compile_options(gdi_cells_check PRIVATE ${BW_WARNINGS})
-  target_link_libraries(gdi_cells_check PRIVATE bw_display bw_engine gdi32 user32)
+  target_link_libraries(gdi_cells_check PRIVATE bw_display_gdi bw_display bw_engine gdi32 user32)
   target_link_options(gdi_cells_check PRIVATE -static)
 endif()

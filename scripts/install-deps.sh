@@ -8,8 +8,9 @@ set -euo pipefail
 # the face Wine draws the saver's text and dialog with, so no test relies on whatever
 # fonts a machine happens to have.
 # terminfo (libtinfo, in libncurses-dev) tells the terminal saver what $TERM can do.
+# python3 makes the X11 window's icon table from the program's icon at build time.
 pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core
-  libncurses-dev)
+  libncurses-dev python3)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps

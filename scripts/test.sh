@@ -48,6 +48,10 @@ step "clang release build" configure_and_build "$build/clang-release" -DCMAKE_BU
   -DCMAKE_CXX_COMPILER=clang++ -DBW_WERROR=ON -DBW_BENCH=OFF
 ctest_suite "$build/clang-release" -E '^terminal_e2e$'
 
+# The window systems are optional: a build without X11 has the terminal and pictures and
+# says so for the window modes.
+step "build options" bash "$root/tests/e2e/build_options.sh" "$build"
+
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window
 # properties and hidden windows as a desktop sees them.

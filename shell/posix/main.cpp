@@ -10,17 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "bw_frontends.h"
 #include "bw_version.h"
-#include "display/terminal_encoder.h"
+#include "display/terminal/terminal_encoder.h"
 #include "engine/random.h"
-#include "shell/ini_settings.h"
-#include "shell/posix/headless.h"
-#include "shell/posix/png_output.h"
+#include "shell/common/ini_settings.h"
+#include "shell/pictures/headless.h"
+#include "shell/pictures/png_output.h"
+#include "shell/posix/posix_options.h"
 #include "shell/posix/settings_file.h"
 #include "shell/posix/signal_flags.h"
-#include "shell/posix/terminal_io.h"
-#include "shell/posix/terminal_saver.h"
-#include "shell/posix_options.h"
+#include "shell/terminal/terminal_io.h"
+#include "shell/terminal/terminal_saver.h"
 #include "shell/x11/x11_saver.h"
 
 namespace {
@@ -38,6 +39,13 @@ bw::SaverSettings storedSettings() {
         bw::loadSettingsFile(bw::settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     return settings;
+}
+
+// The window modes of a build made without a window system's development files.
+int noWindowSystem(std::string_view option) {
+    std::fprintf(stderr, "brinewhistle: %.*s needs X11, and this build has no X11 support\n",
+                 static_cast<int>(option.size()), option.data());
+    return 2;
 }
 
 int run(int argc, char** argv) {
@@ -66,12 +74,15 @@ int run(int argc, char** argv) {
         case bw::RunMode::Png:
             return bw::posix::runPng(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Window:
+            if constexpr (!bw::kHaveX11) return noWindowSystem("--window");
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::FullScreen:
+            if constexpr (!bw::kHaveX11) return noWindowSystem("--fullscreen");
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runFullScreen(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::Hack:
+            if constexpr (!bw::kHaveX11) return noWindowSystem("--root");
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
             return endedBySignalOr(bw::x11::runHack(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::TerminalSaver:

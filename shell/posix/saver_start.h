@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/scene.h"
-#include "shell/saver_settings.h"
+#include "shell/common/saver_settings.h"
 
 namespace bw::posix {
 

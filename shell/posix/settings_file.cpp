@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/ini_settings.h"
+#include "shell/common/ini_settings.h"
 
 namespace bw {
 namespace {

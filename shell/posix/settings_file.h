@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/saver_settings.h"
+#include "shell/common/saver_settings.h"
 
 namespace bw {
 

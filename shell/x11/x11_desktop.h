@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/posix_options.h"
+#include "shell/posix/posix_options.h"
 
 namespace bw::x11 {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "creatures/aquarium.h"
-#include "display/raster_font.h"
-#include "display/raster_presenter.h"
+#include "display/raster/raster_font.h"
+#include "display/raster/raster_presenter.h"
 #include "engine/scene.h"
-#include "shell/exit_rules.h"
+#include "shell/common/exit_rules.h"
 #include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 // Xlib's macros (None, Status, True) stay out of the headers above.

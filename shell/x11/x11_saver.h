@@ -2,8 +2,8 @@
 // in a window that someone else made.
 #pragma once
 
-#include "shell/posix_options.h"
-#include "shell/saver_settings.h"
+#include "shell/posix/posix_options.h"
+#include "shell/common/saver_settings.h"
 
 namespace bw::x11 {
 

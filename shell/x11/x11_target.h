@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "display/raster_backend.h"
+#include "display/raster/raster_backend.h"
 
 namespace bw::x11 {
 

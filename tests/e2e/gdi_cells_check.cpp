@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/gdi_backend.h"
-#include "display/gdi_objects.h"
+#include "display/gdi/gdi_backend.h"
+#include "display/gdi/gdi_objects.h"
 #include "display/text_renderer.h"
 
 namespace {

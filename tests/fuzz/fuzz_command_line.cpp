@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/command_line.h"
+#include "shell/windows_rules/command_line.h"
 
 namespace {
 

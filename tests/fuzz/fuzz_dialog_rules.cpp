@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/dialog_rules.h"
+#include "shell/windows_rules/dialog_rules.h"
 
 namespace {
 

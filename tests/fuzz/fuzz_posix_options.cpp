@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/posix_options.h"
+#include "shell/posix/posix_options.h"
+#include "shell/terminal/key_decoder.h"
 
 namespace {
 

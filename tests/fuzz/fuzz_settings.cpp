@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/ini_settings.h"
+#include "shell/common/ini_settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/palette.h"
-#include "display/terminal_encoder.h"
+#include "display/terminal/terminal_encoder.h"
 #include "engine/cell_grid.h"
 #include "fuzz/fuzz_check.h"
 #include "support/virtual_terminal.h"

@@ -19,8 +19,8 @@
 
 #include "creatures/aquarium.h"
 #include "display/palette.h"
-#include "display/terminal_encoder.h"
-#include "display/terminal_presenter.h"
+#include "display/terminal/terminal_encoder.h"
+#include "display/terminal/terminal_presenter.h"
 #include "engine/cell_grid.h"
 #include "engine/events.h"
 #include "engine/process_state.h"

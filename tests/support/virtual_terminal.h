@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "display/terminal_encoder.h"
+#include "display/terminal/terminal_encoder.h"
 #include "engine/cell_grid.h"
 
 namespace bw {

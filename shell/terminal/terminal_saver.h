@@ -1,0 +1,14 @@
+// The aquarium over the whole terminal until a key or a signal ends it.
+#pragma once
+
+#include "shell/common/saver_settings.h"
+
+namespace bw::posix {
+
+// Standard output must be a terminal, and $TERM one that can place the cursor; the
+// colours follow NO_COLOR, COLORTERM and terminfo. Returns the exit status; when a
+// signal ends the aquarium, the terminal is restored and the process then ends by that
+// same signal.
+int runTerminalSaver(const SaverSettings& settings);
+
+}  // namespace bw::posix

@@ -1,0 +1,14 @@
+// The about box of the system menu: template 100, nothing but its OK button.
+#pragma once
+
+#include "resources/dialog_ids.h"
+#include "shell/windows/dialog.h"
+
+namespace bw {
+
+class CAboutDlg : public win::Dialog {
+public:
+    explicit CAboutDlg(HWND parent) : win::Dialog(IDD_ABOUTBOX, parent) {}
+};
+
+}  // namespace bw

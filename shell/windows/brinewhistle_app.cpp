@@ -1,0 +1,102 @@
+#include "shell/windows/brinewhistle_app.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "creatures/aquarium.h"
+#include "engine/process_state.h"
+#include "resources/resource_ids.h"
+#include "shell/windows_rules/command_line.h"
+#include "shell/windows/configuration.h"
+#include "shell/windows/registry_profile.h"
+
+namespace bw {
+namespace {
+
+// The frame timing reads the high-resolution counter.
+void installPerformanceCounter() {
+    processState().clock = MonotonicClock{
+        [](int64_t& frequency) {
+            LARGE_INTEGER value{};
+            const bool ok = QueryPerformanceFrequency(&value) != 0;
+            frequency = value.QuadPart;
+            return ok;
+        },
+        [] {
+            LARGE_INTEGER value{};
+            QueryPerformanceCounter(&value);
+            return static_cast<int64_t>(value.QuadPart);
+        }};
+}
+
+// The profile is named after the application title, string 57344.
+std::wstring applicationTitle(HINSTANCE instance) {
+    wchar_t title[128]{};
+    if (LoadStringW(instance, IDS_APP_TITLE, title, 128) > 0) return title;
+    return L"Brinewhistle";
+}
+
+// Lower-cases in the current code page, so multibyte characters stay whole.
+std::string lowerCased(const std::string& text) {
+    std::string lowered = text;
+    if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
+    return lowered;
+}
+
+// Window handles travel as 32-bit numbers; sign-extending them rebuilds the handle on a
+// 64-bit system as the system itself does.
+HWND windowFromNumber(uint64_t number) {
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
+}
+
+}  // namespace
+
+CbrinewhistleApp::~CbrinewhistleApp() = default;
+
+bool CbrinewhistleApp::initInstance() {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    installPerformanceCounter();
+    installAquariumRoutines();
+    const win::RegistryProfile profile(L"VANTOR", applicationTitle(instance()));
+
+    const LaunchRequest request = parseCommandLine(lowerCased(commandLine()));
+
+    SaverSettings settings;
+    settings.nbpoisson = profile.getInt(kSettingsSection, kKeyFishCount, 6);
+    settings.sansEau = profile.getInt(kSettingsSection, kKeyHideWater, 0);
+    settings.exitOnlyOnESC = profile.getInt(kSettingsSection, kKeyExitOnlyOnEsc, 0);
+
+    const LaunchMode mode = launchModeOf(request);
+    if (mode == LaunchMode::ConfigureOwned || mode == LaunchMode::ConfigureWithoutOwner) {
+        HWND owner = nullptr;
+        if (mode == LaunchMode::ConfigureOwned) {
+            // The settings page passes its own window; a number that names no window is ignored.
+            const HWND asked = windowFromNumber(request.configOwner);
+            owner = asked && IsWindow(asked) ? asked : GetActiveWindow();
+        }
+        if (runConfigurationDialog(owner, settings)) {
+            profile.writeInt(kSettingsSection, kKeyFishCount, settings.nbpoisson);
+            profile.writeInt(kSettingsSection, kKeyHideWater, settings.sansEau);
+            profile.writeInt(kSettingsSection, kKeyExitOnlyOnEsc, settings.exitOnlyOnESC);
+        }
+        return false;
+    }
+
+    saverWindow_ = std::make_unique<CSaverWindow>();
+    saverWindow_->nbpoisson = settings.nbpoisson;
+    saverWindow_->sansEau = settings.sansEau;
+    saverWindow_->exitOnlyOnESC = settings.exitOnlyOnESC;
+    const HWND parent = windowFromNumber(request.previewParent);
+    if (!saverWindow_->createSaverWindow(mode == LaunchMode::Preview ? parent : nullptr)) return false;
+    setMainWindow(saverWindow_.get());
+    return true;
+}
+
+int CbrinewhistleApp::exitInstance() {
+    saverWindow_.reset();
+    return win::Application::exitInstance();
+}
+
+}  // namespace bw

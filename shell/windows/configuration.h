@@ -1,0 +1,15 @@
+// The seam to the configuration dialog: the entry runs it modally and stores the
+// settings only when it ends with OK.
+#pragma once
+
+#include <windows.h>
+
+#include "shell/common/saver_settings.h"
+
+namespace bw {
+
+// Shows the dialog owned by parent (or by no window) with these settings; true when the
+// user confirmed with OK, with the edited values in settings.
+bool runConfigurationDialog(HWND parent, SaverSettings& settings);
+
+}  // namespace bw

@@ -1,0 +1,19 @@
+// The configuration dialog as the entry runs it: settings in, settings out after OK.
+#include "shell/windows/config_dialog.h"
+#include "shell/windows/configuration.h"
+
+namespace bw {
+
+bool runConfigurationDialog(HWND parent, SaverSettings& settings) {
+    CbrinewhistleDlg dialog(parent);
+    dialog.nbpoisson = settings.nbpoisson;
+    dialog.sansEau = settings.sansEau;
+    dialog.exitOnlyOnESC = settings.exitOnlyOnESC;
+    if (dialog.doModal() != IDOK) return false;
+    settings.nbpoisson = dialog.nbpoisson;
+    settings.sansEau = dialog.sansEau;
+    settings.exitOnlyOnESC = dialog.exitOnlyOnESC;
+    return true;
+}
+
+}  // namespace bw
