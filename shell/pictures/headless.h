@@ -6,8 +6,8 @@
 
 #include "display/terminal/terminal_encoder.h"
 #include "engine/scene.h"
-#include "shell/posix/posix_options.h"
 #include "shell/common/saver_settings.h"
+#include "shell/posix/posix_options.h"
 
 namespace bw::posix {
 

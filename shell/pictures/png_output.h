@@ -8,8 +8,8 @@
 #include <string>
 
 #include "display/raster/raster_backend.h"
-#include "shell/posix/posix_options.h"
 #include "shell/common/saver_settings.h"
+#include "shell/posix/posix_options.h"
 
 namespace bw::posix {
 

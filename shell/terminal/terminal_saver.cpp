@@ -18,10 +18,10 @@
 #include "engine/scene.h"
 #include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
-#include "shell/terminal/terminal_kind.h"
-#include "shell/terminal/terminal_io.h"
-#include "shell/terminal/terminal_output.h"
 #include "shell/terminal/key_decoder.h"
+#include "shell/terminal/terminal_io.h"
+#include "shell/terminal/terminal_kind.h"
+#include "shell/terminal/terminal_output.h"
 
 namespace bw::posix {
 namespace {

@@ -7,9 +7,9 @@
 #include "creatures/aquarium.h"
 #include "engine/process_state.h"
 #include "resources/resource_ids.h"
-#include "shell/windows_rules/command_line.h"
 #include "shell/windows/configuration.h"
 #include "shell/windows/registry_profile.h"
+#include "shell/windows_rules/command_line.h"
 
 namespace bw {
 namespace {

@@ -7,10 +7,10 @@
 #include "display/gdi/gdi_presenter.h"
 #include "resources/dialog_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/windows_rules/credits_text.h"
-#include "shell/windows_rules/dpi_scaling.h"
 #include "shell/windows/about_dialog.h"
 #include "shell/windows/dpi.h"
+#include "shell/windows_rules/credits_text.h"
+#include "shell/windows_rules/dpi_scaling.h"
 
 namespace bw {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "display/gdi/gdi_objects.h"
 #include "engine/scene.h"
-#include "shell/windows_rules/dialog_rules.h"
 #include "shell/windows/dialog.h"
+#include "shell/windows_rules/dialog_rules.h"
 
 namespace bw {
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "engine/scene.h"
-#include "shell/windows_rules/display_power.h"
 #include "shell/common/exit_rules.h"
 #include "shell/windows/display_state.h"
 #include "shell/windows/framework.h"
+#include "shell/windows_rules/display_power.h"
 
 namespace bw {
 
