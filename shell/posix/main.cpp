@@ -41,8 +41,9 @@ bw::SaverSettings storedSettings() {
     return settings;
 }
 
-// The window modes of a build made without a window system's development files.
-int noWindowSystem(std::string_view option) {
+// The window modes of a build made without a window system's development files. Unused
+// where the build has them.
+[[maybe_unused]] int noWindowSystem(std::string_view option) {
     std::fprintf(stderr, "brinewhistle: %.*s needs X11, and this build has no X11 support\n",
                  static_cast<int>(option.size()), option.data());
     return 2;
