@@ -1,0 +1,361 @@
+// The page around the aquarium (the WebAssembly module): sizes the canvas in device
+// pixels, draws the renderer's cells from a glyph atlas, drives the module from the
+// animation clock, stops while the page is hidden, and offers full screen, a pointer
+// that hides, and a small settings panel.
+'use strict';
+
+(() => {
+  const font = window.brinewhistleFont;
+  const family = 'brinewhistle mono';
+  const canvas = document.getElementById('aquarium');
+  const context = canvas.getContext('2d', { alpha: false });
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+  // Ticks come three times further apart when the visitor asks for less motion.
+  const reducedSlowdown = 3;
+  const storageKey = 'brinewhistle.settings';
+
+  const cssColor = (value) => `rgb(${value & 255},${(value >>> 8) & 255},${(value >>> 16) & 255})`;
+
+  // The canvas as the renderer sees it: cells in CSS pixels, drawn in device pixels.
+  // Cell edges are rounded to device pixels, so neighbouring cells share their edge and
+  // a cell drawn alone matches the whole picture.
+  class CanvasView {
+    constructor() {
+      this.scaleX = 1;
+      this.scaleY = 1;
+      this.cellW = 8;
+      this.cellH = 16;
+      this.backgroundCss = 'rgb(0,0,0)';
+      this.ink = 0xffffff;
+      this.fullRedraw = false;
+      this.resetAtlas();
+    }
+
+    // The width of "O" in a font whose line is this many CSS pixels high.
+    cellWidth(height) {
+      return Math.max(1, Math.round((height * font.advance) / (font.ascent + font.descent)));
+    }
+
+    prepare(width, height, fontHeight) {
+      this.cellW = this.cellWidth(fontHeight);
+      this.cellH = fontHeight;
+      this.resetAtlas();
+    }
+
+    setScale(scaleX, scaleY) {
+      if (scaleX === this.scaleX && scaleY === this.scaleY) return;
+      this.scaleX = scaleX;
+      this.scaleY = scaleY;
+      this.resetAtlas();
+    }
+
+    background(color) {
+      this.backgroundCss = cssColor(color);
+      this.resetAtlas();
+    }
+
+    clear() {
+      context.fillStyle = this.backgroundCss;
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    }
+
+    color(value) {
+      this.ink = value;
+    }
+
+    cell(character, left, top, right, bottom) {
+      const x = Math.round(left * this.scaleX);
+      const y = Math.round(top * this.scaleY);
+      const width = Math.round(right * this.scaleX) - x;
+      const height = Math.round(bottom * this.scaleY) - y;
+      if (this.fullRedraw) {
+        // The plain way, kept to measure against: every glyph shaped and drawn anew.
+        this.drawGlyph(context, character, this.ink, x, y);
+        return;
+      }
+      const slot = this.slot(character, this.ink);
+      context.drawImage(this.atlas, slot.x, slot.y, width, height, x, y, width, height);
+    }
+
+    restore(left, top, right, bottom) {
+      const x = Math.round(left * this.scaleX);
+      const y = Math.round(top * this.scaleY);
+      context.fillStyle = this.backgroundCss;
+      context.fillRect(x, y, Math.round(right * this.scaleX) - x, Math.round(bottom * this.scaleY) - y);
+    }
+
+    release() {
+      this.resetAtlas();
+    }
+
+    resetAtlas() {
+      this.atlas = null;
+      this.slots = new Map();
+    }
+
+    // One glyph in one colour, its cell's background included, drawn on first use into
+    // the atlas: a slot as large as the largest device-pixel cell.
+    slot(character, ink) {
+      const key = ink * 256 + character;
+      let slot = this.slots.get(key);
+      if (slot) return slot;
+      const slotW = Math.ceil(this.cellW * this.scaleX);
+      const slotH = Math.ceil(this.cellH * this.scaleY);
+      const perRow = 32;
+      const index = this.slots.size;
+      const rowsNeeded = Math.floor(index / perRow) + 1;
+      if (!this.atlas || this.atlas.height < rowsNeeded * slotH) {
+        const grown = document.createElement('canvas');
+        grown.width = perRow * slotW;
+        grown.height = Math.max(1, rowsNeeded * 2) * slotH;
+        const grownContext = grown.getContext('2d', { alpha: false });
+        if (this.atlas) grownContext.drawImage(this.atlas, 0, 0);
+        this.atlas = grown;
+        this.atlasContext = grownContext;
+      }
+      slot = { x: (index % perRow) * slotW, y: Math.floor(index / perRow) * slotH };
+      const target = this.atlasContext;
+      target.save();
+      target.beginPath();
+      target.rect(slot.x, slot.y, slotW, slotH);
+      target.clip();
+      target.fillStyle = this.backgroundCss;
+      target.fillRect(slot.x, slot.y, slotW, slotH);
+      this.drawGlyph(target, character, ink, slot.x, slot.y);
+      target.restore();
+      this.slots.set(key, slot);
+      return slot;
+    }
+
+    // Centred in the cell as the Windows saver centres it, on the baseline of a line
+    // that is exactly the cell's height.
+    drawGlyph(target, character, ink, x, y) {
+      const line = this.cellH * this.scaleY;
+      const em = (line * font.unitsPerEm) / (font.ascent + font.descent);
+      target.font = `${em}px "${family}", monospace`;
+      target.textAlign = 'center';
+      target.textBaseline = 'alphabetic';
+      target.fillStyle = cssColor(ink);
+      const shown = character >= 0x20 && character < 0x7f ? String.fromCharCode(character) : '?';
+      target.fillText(shown, x + (this.cellW * this.scaleX) / 2, y + (line * font.ascent) / (font.ascent + font.descent));
+    }
+  }
+
+  const view = new CanvasView();
+  let module = null;
+  let cssWidth = 0;
+  let cssHeight = 0;
+  let frameRequest = 0;
+
+  function loop(now) {
+    frameRequest = requestAnimationFrame(loop);
+    module._bw_frame(now);
+  }
+
+  function startLoop() {
+    if (frameRequest || !module || module._bw_still() || document.hidden) return;
+    frameRequest = requestAnimationFrame(loop);
+  }
+
+  function stopLoop() {
+    cancelAnimationFrame(frameRequest);
+    frameRequest = 0;
+  }
+
+  // The canvas's size: CSS pixels for the grid, device pixels for its backing store.
+  function resized(width, height, deviceWidth, deviceHeight) {
+    if (!module || width <= 0 || height <= 0 || deviceWidth <= 0 || deviceHeight <= 0) return;
+    const backingChanged = canvas.width !== deviceWidth || canvas.height !== deviceHeight;
+    if (backingChanged) {
+      canvas.width = deviceWidth;
+      canvas.height = deviceHeight;
+    }
+    const scaleChanged = view.scaleX !== deviceWidth / width || view.scaleY !== deviceHeight / height;
+    view.setScale(deviceWidth / width, deviceHeight / height);
+    const columnsWidth = Math.floor(width);
+    const rowsHeight = Math.floor(height);
+    if (columnsWidth !== cssWidth || rowsHeight !== cssHeight) {
+      cssWidth = columnsWidth;
+      cssHeight = rowsHeight;
+      module._bw_start(cssWidth, cssHeight, performance.now());
+    } else if (backingChanged || scaleChanged) {
+      module._bw_redraw(performance.now());
+    }
+  }
+
+  function measure() {
+    const box = canvas.getBoundingClientRect();
+    resized(box.width, box.height, Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio));
+  }
+
+  function watchSize() {
+    let exactPixels = false;
+    const observer = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      const box = entry.contentRect;
+      if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {
+        exactPixels = true;
+        const device = entry.devicePixelContentBoxSize[0];
+        resized(box.width, box.height, device.inlineSize, device.blockSize);
+      } else {
+        resized(box.width, box.height, Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio));
+      }
+    });
+    try {
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (error) {
+      observer.observe(canvas);
+    }
+    // A move to a screen of another pixel ratio changes no CSS size; where the observer
+    // cannot report device pixels, the ratio's media query says so.
+    const watchRatio = () => {
+      matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+        'change',
+        () => {
+          if (!exactPixels) measure();
+          watchRatio();
+        },
+        { once: true },
+      );
+    };
+    watchRatio();
+  }
+
+  function visibilityChanged() {
+    if (!module) return;
+    if (document.hidden) {
+      stopLoop();
+      module._bw_pause();
+    } else {
+      module._bw_resume(performance.now());
+      startLoop();
+    }
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch((error) => console.warn(`brinewhistle: no full screen: ${error.message}`));
+    }
+  }
+
+  // The pointer hides after two seconds without moving.
+  let idleTimer = 0;
+  function pointerMoved() {
+    document.body.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => document.body.classList.add('idle'), 2000);
+  }
+
+  // ---- Settings kept in localStorage; the address's parameters override them.
+  function storedSettings() {
+    try {
+      const stored = JSON.parse(localStorage.getItem(storageKey) || '{}');
+      return stored && typeof stored === 'object' ? stored : {};
+    } catch (error) {
+      return {};
+    }
+  }
+
+  function storedQuery() {
+    const stored = storedSettings();
+    const parts = [];
+    if (Number.isInteger(stored.fish)) parts.push(`fish=${stored.fish}`);
+    if (stored.noWater === true) parts.push('no-water');
+    return parts.join('&');
+  }
+
+  function setUpPanel() {
+    const panel = document.getElementById('settings');
+    const button = document.getElementById('settings-button');
+    const fish = document.getElementById('setting-fish');
+    const noWater = document.getElementById('setting-no-water');
+    if (!panel || !button || !fish || !noWater) return;
+    const stored = storedSettings();
+    fish.value = Number.isInteger(stored.fish) ? stored.fish : 6;
+    noWater.checked = stored.noWater === true;
+    const show = (open) => {
+      panel.hidden = !open;
+      button.setAttribute('aria-expanded', String(open));
+      if (open) fish.focus();
+    };
+    button.addEventListener('click', () => show(panel.hidden));
+    panel.addEventListener('submit', (event) => {
+      event.preventDefault();
+      const count = Number.parseInt(fish.value, 10);
+      const settings = { noWater: noWater.checked };
+      if (Number.isInteger(count)) settings.fish = count;
+      try {
+        localStorage.setItem(storageKey, JSON.stringify(settings));
+      } catch (error) {
+        console.warn(`brinewhistle: the settings cannot be kept: ${error.message}`);
+      }
+      location.reload();
+    });
+    document.getElementById('settings-close').addEventListener('click', () => show(false));
+    addEventListener('keydown', (event) => {
+      if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) show(true);
+      else if (event.key === 'Escape' && !panel.hidden) show(false);
+    });
+  }
+
+  async function loadFont() {
+    try {
+      const bytes = Uint8Array.from(atob(font.data), (c) => c.charCodeAt(0));
+      const face = new FontFace(family, bytes.buffer);
+      await face.load();
+      document.fonts.add(face);
+    } catch (error) {
+      console.warn(`brinewhistle: the bundled font did not load (${error.message}); using the system's monospace`);
+    }
+  }
+
+  async function start() {
+    await loadFont();
+    module = await window.createBrinewhistle({ bwCanvas: view });
+    const query = [storedQuery(), location.search.replace(/^\?/, '')].filter((part) => part).join('&');
+    const warnings = module.ccall('bw_configure', 'number', ['string'], [query]);
+    for (let i = 0; i < warnings; ++i) console.warn(module.UTF8ToString(module._bw_warning(i)));
+    view.fullRedraw = module._bw_full_redraw() === 1;
+    const motion = () => module._bw_set_slowdown(reducedMotion.matches ? reducedSlowdown : 1);
+    motion();
+    reducedMotion.addEventListener('change', motion);
+    document.addEventListener('visibilitychange', visibilityChanged);
+    watchSize();
+    measure();
+    startLoop();
+  }
+
+  // Read-only, for tests and curious visitors: the ticks so far, the grid's size, and the
+  // grid as `brinewhistle --print` prints it.
+  window.brinewhistle = Object.freeze({
+    get ready() {
+      return module !== null && cssWidth > 0;
+    },
+    get ticks() {
+      return module ? module._bw_ticks() : 0;
+    },
+    get columns() {
+      return module ? module._bw_columns() : 0;
+    },
+    get rows() {
+      return module ? module._bw_rows() : 0;
+    },
+    get cell() {
+      return { width: view.cellW, height: view.cellH };
+    },
+    gridText() {
+      return module ? module.UTF8ToString(module._bw_grid_text()) : '';
+    },
+  });
+
+  canvas.addEventListener('dblclick', toggleFullScreen);
+  addEventListener('keydown', (event) => {
+    if (event.key === 'f' && !event.ctrlKey && !event.metaKey && !event.altKey && event.target === document.body) toggleFullScreen();
+  });
+  addEventListener('pointermove', pointerMoved);
+  pointerMoved();
+  setUpPanel();
+  start().catch((error) => console.error(`brinewhistle: ${error.message || error}`));
+})();
