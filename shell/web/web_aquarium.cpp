@@ -38,10 +38,14 @@ std::unique_ptr<Scene> runStill(Presenter& presenter, const StartOptions& start,
                                 int32_t ticks, const std::function<void()>& afterTick) {
     installAquariumRoutines();
     // Spawners write into the drawings and the schedules outlive a scene: a picture made
-    // again (after a resize) starts from them as they were at launch.
+    // again (after a resize) starts from them as they were at launch. Building the
+    // drawings draws their random colours, which a fresh process takes from the seeded
+    // source at the first start: so the catalogue is rebuilt once after the seed, the
+    // build that makes the static one (on first use) done before it.
+    catalogue();
     resetSchedules();
-    resetCatalogue();
     setRandomSource(seed ? seededRandomSource(*seed) : RandomSource());
+    resetCatalogue();
     auto now = std::make_shared<double>(0.0);
     processState().clock = clockReading(now);
     // Made after the clock: a scene reads the clock's frequency when it is made.
@@ -96,6 +100,7 @@ bool WebAquarium::frame(double nowMs) {
 }
 
 void WebAquarium::step(double nowMs) {
+    if (options_.fullRedraw) presenter_.invalidate();
     stepScene(*scene_);
     ++ticks_;
     const double period = kTickMs * slowdown_;
