@@ -183,36 +183,41 @@
     }
   }
 
+  // The backing store's size in device pixels: the observer's device-pixel box where it
+  // agrees with the ratio (it is exact, where rounding CSS x ratio can be a pixel off),
+  // else the CSS size times the ratio (no such box in the browser, or one in unscaled
+  // pixels, as under Chromium's device emulation).
+  let deviceBox = null;
+  function devicePixels(width, height) {
+    const guess = [Math.round(width * devicePixelRatio), Math.round(height * devicePixelRatio)];
+    if (deviceBox && Math.abs(deviceBox[0] - guess[0]) <= 2 && Math.abs(deviceBox[1] - guess[1]) <= 2) return deviceBox;
+    return guess;
+  }
+
   function measure() {
     const box = canvas.getBoundingClientRect();
-    resized(box.width, box.height, Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio));
+    resized(box.width, box.height, ...devicePixels(box.width, box.height));
   }
 
   function watchSize() {
-    let exactPixels = false;
     const observer = new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1];
-      const box = entry.contentRect;
-      if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {
-        exactPixels = true;
-        const device = entry.devicePixelContentBoxSize[0];
-        resized(box.width, box.height, device.inlineSize, device.blockSize);
-      } else {
-        resized(box.width, box.height, Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio));
-      }
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      deviceBox = device ? [device.inlineSize, device.blockSize] : null;
+      resized(entry.contentRect.width, entry.contentRect.height, ...devicePixels(entry.contentRect.width, entry.contentRect.height));
     });
     try {
       observer.observe(canvas, { box: 'device-pixel-content-box' });
     } catch (error) {
       observer.observe(canvas);
     }
-    // A move to a screen of another pixel ratio changes no CSS size; where the observer
-    // cannot report device pixels, the ratio's media query says so.
+    // A move to a screen of another pixel ratio changes no CSS size, and the observer
+    // need not say so: the ratio's media query does.
     const watchRatio = () => {
       matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
         'change',
         () => {
-          if (!exactPixels) measure();
+          measure();
           watchRatio();
         },
         { once: true },
