@@ -109,6 +109,11 @@ void WebAquarium::step(double nowMs) {
     if (nextTickMs_ < nowMs) nextTickMs_ = nowMs + period;
 }
 
+double WebAquarium::millisecondsToTick(double nowMs) const {
+    if (still() || paused_ || !scene_ || !scene_->started) return -1;
+    return std::max(nextTickMs_ - nowMs, 0.0);
+}
+
 void WebAquarium::pause() { paused_ = true; }
 
 void WebAquarium::resume(double nowMs) {

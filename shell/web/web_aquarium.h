@@ -41,6 +41,10 @@ public:
     // One animation frame of the page at nowMs: steps the scene when a tick is due.
     // True when it stepped.
     bool frame(double nowMs);
+    // Milliseconds from nowMs until a frame would step: the page need not ask for
+    // animation frames before then. Negative when nothing will step (a still picture,
+    // a paused or stopped aquarium).
+    double millisecondsToTick(double nowMs) const;
     // The page is hidden: no ticks until resume. The hidden time is no part of the
     // aquarium's time: it goes on where it was, without catching up.
     void pause();

@@ -101,9 +101,10 @@ def measure(page, query):
     # The frames that ticked are those that drew; the others only read the clock.
     ticking = sorted(frames, reverse=True)[:max(ticks, 1)]
     print(f'  grid {grid[0]}x{grid[1]}, {ticks} ticks in {SECONDS} s visible, {len(frames)} animation frames')
+    others = sorted(frames)[:len(frames) - len(ticking)]
     print(f'  time per ticking frame: mean {statistics.mean(ticking):.3f} ms, median {statistics.median(ticking):.3f} ms,'
-          f' 95th percentile {ticking[len(ticking) // 20]:.3f} ms; other frames mean'
-          f' {statistics.mean(sorted(frames)[:max(len(frames) - ticks, 1)]):.4f} ms')
+          f' 95th percentile {ticking[len(ticking) // 20]:.3f} ms'
+          + (f'; the {len(others)} other frames {statistics.mean(others):.4f} ms on average' if others else ''))
     print(f'  CPU visible: renderer {visible_renderer:.1f} %, GPU process {visible_gpu:.1f} % (of one core)')
     print(f'  CPU hidden:  renderer {hidden_renderer:.2f} %, GPU process {hidden_gpu:.2f} %; {hidden_ticks} ticks')
 

@@ -146,20 +146,38 @@
   let cssWidth = 0;
   let cssHeight = 0;
   let frameRequest = 0;
+  let frameTimer = 0;
 
+  // A tick comes every 100 ms: between ticks the page sleeps on a timer, then asks for an
+  // animation frame, whose time steps the aquarium (a frame late is no matter: the next
+  // tick is due from when this one was due, not from when it came).
   function loop(now) {
-    frameRequest = requestAnimationFrame(loop);
+    frameRequest = 0;
     module._bw_frame(now);
+    const wait = module._bw_wait(performance.now());
+    if (wait < 0) return;
+    if (wait > 0) {
+      // A frame's time is when its frame began, up to a frame before its callback runs:
+      // a frame asked for a frame's length after the tick is due surely reaches it.
+      frameTimer = setTimeout(() => {
+        frameTimer = 0;
+        frameRequest = requestAnimationFrame(loop);
+      }, wait + 16);
+    } else {
+      frameRequest = requestAnimationFrame(loop);
+    }
   }
 
   function startLoop() {
-    if (frameRequest || !module || module._bw_still() || document.hidden) return;
+    if (frameRequest || frameTimer || !module || module._bw_still() || document.hidden) return;
     frameRequest = requestAnimationFrame(loop);
   }
 
   function stopLoop() {
     cancelAnimationFrame(frameRequest);
+    clearTimeout(frameTimer);
     frameRequest = 0;
+    frameTimer = 0;
   }
 
   // The canvas's size: CSS pixels for the grid, device pixels for its backing store.

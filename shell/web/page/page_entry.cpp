@@ -59,6 +59,11 @@ EMSCRIPTEN_KEEPALIVE void bw_start(int width, int height, double nowMs) {
 
 EMSCRIPTEN_KEEPALIVE int bw_frame(double nowMs) { return page().aquarium && page().aquarium->frame(nowMs) ? 1 : 0; }
 
+// Milliseconds until the next tick is due; negative when none will come.
+EMSCRIPTEN_KEEPALIVE double bw_wait(double nowMs) {
+    return page().aquarium ? page().aquarium->millisecondsToTick(nowMs) : -1;
+}
+
 EMSCRIPTEN_KEEPALIVE void bw_pause() {
     if (page().aquarium) page().aquarium->pause();
 }

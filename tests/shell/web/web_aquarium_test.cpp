@@ -87,6 +87,24 @@ TEST(WebAquariumTest, TicksFollowThePagesClockEveryHundredMilliseconds) {
     EXPECT_LE(processState().tickInterval, 110);
 }
 
+TEST(WebAquariumTest, SaysHowLongUntilTheNextTick) {
+    FakePagePresenter presenter(80, 25);
+    WebAquarium aquarium(presenter, optionsFor("seed=6"));
+    aquarium.start(1000);
+    EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(1000), 100);
+    EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(1070), 30);
+    EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(1150), 0);
+    aquarium.pause();
+    EXPECT_LT(aquarium.millisecondsToTick(1150), 0);
+    aquarium.resume(5000);
+    EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(5000), 0);
+
+    FakePagePresenter stillPresenter(80, 25);
+    WebAquarium still(stillPresenter, optionsFor("seed=6&ticks=5"));
+    still.start(0);
+    EXPECT_LT(still.millisecondsToTick(0), 0);
+}
+
 TEST(WebAquariumTest, HiddenItDoesNotTickAndAfterwardsGoesOnWithoutCatchingUp) {
     FakePagePresenter presenter(80, 25);
     WebAquarium aquarium(presenter, optionsFor("seed=4"));
