@@ -13,7 +13,9 @@ step "Checking the packages it needs (emscripten, node, fontTools, fonts-go)"
 # Debian's emscripten finds its JavaScript helpers (acorn) through Node's module path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 step "Configuring the WebAssembly build in ${build#"$root"/}"
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBW_WEB_OUTPUT_DIR="$output" >/dev/null
+# (emcmake says on stderr which command it runs: not worth a line here.)
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBW_WEB_OUTPUT_DIR="$output" \
+  > /dev/null 2> >(grep -v '^configure: ' >&2)
 step "Building the page"
 cmake --build "$build" -j"${BW_JOBS:-$(nproc)}" --target web_page
 page="$output/index.html"

@@ -10,7 +10,8 @@ at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device
 rather than scaled up, also after the ratio changes under it; line characters join; a
 still picture is the same twice and stands still, without ticks it moves; hidden it does
 not tick and afterwards goes on without catching up; reduced motion slows it; the pointer
-hides when still; f makes it full screen."""
+hides when still; f and a double click toggle full screen; the settings panel keeps its
+choices, which the address overrides."""
 import base64
 import os
 import struct
@@ -98,9 +99,9 @@ class PageTest:
             messages.append((entry['level'], entry.get('text', '')))
         return [(kind, text) for kind, text in messages if kind in kinds]
 
-    def native_grid(self, columns, rows, seed, ticks):
+    def native_grid(self, columns, rows, seed, ticks, *options):
         return subprocess.run([self.native, '--print', '--size', f'{columns}x{rows}', '--seed', str(seed),
-                               '--ticks', str(ticks)], check=True, capture_output=True, text=True).stdout
+                               '--ticks', str(ticks), *options], check=True, capture_output=True, text=True).stdout
 
     # ---- the checks
     def loads_cleanly(self):
@@ -309,13 +310,42 @@ class PageTest:
             tab.wait_for('document.fullscreenElement !== null', timeout=5)
         except TimeoutError:
             self.check(False, 'f did not make the page full screen')
+        for kind in ('mousePressed', 'mouseReleased'):
+            for count in (1, 2):
+                tab.send('Input.dispatchMouseEvent', {'type': kind, 'x': 300, 'y': 300, 'button': 'left',
+                                                      'clickCount': count})
+        try:
+            tab.wait_for('document.fullscreenElement === null', timeout=5)
+        except TimeoutError:
+            self.check(False, 'a double click did not leave full screen')
+
+    def settings_are_kept(self):
+        """s opens the panel; what it keeps comes back at the next visit, under what the
+        address says."""
+        tab = self.open('seed=4&ticks=20')
+        tab.send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': 's', 'text': 's', 'code': 'KeyS',
+                                            'windowsVirtualKeyCode': 83})
+        self.check(tab.evaluate("!document.getElementById('settings').hidden"), 's did not open the settings')
+        tab.evaluate("document.getElementById('setting-fish').value = '0';"
+                     "document.getElementById('setting-no-water').checked = true;"
+                     "document.querySelector('#settings [type=submit]').click(); 1")
+        time.sleep(0.5)
+        tab.wait_for('window.brinewhistle && brinewhistle.ready')
+        state = page_state(tab)
+        self.check(state['grid'] == self.native_grid(state['columns'], state['rows'], 4, 20, '--fish', '0', '--no-water'),
+                   'the kept settings (no fish, no water) are not what the page shows')
+        tab = self.open('seed=4&ticks=20&no-water=0')
+        state = page_state(tab)
+        self.check(state['grid'] == self.native_grid(state['columns'], state['rows'], 4, 20, '--fish', '0'),
+                   'the address did not override the kept settings')
+        tab.evaluate('localStorage.clear(); 1')
 
     def run(self):
         checks = [self.loads_cleanly, self.bad_parameters_warn, self.still_picture_is_the_native_grid,
                   self.ratio_change_redraws_sharp, self.real_device_ratio,
                   self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
-                  self.pointer_hides_and_f_is_full_screen]
+                  self.pointer_hides_and_f_is_full_screen, self.settings_are_kept]
         try:
             for check in checks:
                 before = self.failures

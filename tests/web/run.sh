@@ -17,7 +17,11 @@ part() {  # part NAME COMMAND...
 }
 
 "$root/scripts/web.sh" >/dev/null || { echo "scripts/web.sh failed" >&2; exit 1; }
-part "WebAssembly tests build" cmake --build "$build" -j"${BW_JOBS:-$(nproc)}"
+build_tests() {  # only what goes wrong
+  cmake --build "$build" -j"${BW_JOBS:-$(nproc)}" 2>&1 | grep -E 'error|warning|Error'
+  return "${PIPESTATUS[0]}"
+}
+part "WebAssembly tests build" build_tests
 part "unit tests under Node" ctest --test-dir "$build" --output-on-failure
 part "the page's grid is the native --print grid" \
   bash "$root/tests/web/print_matches_native.sh" "$build/tests/web/bw_web_print.js" "$native"
