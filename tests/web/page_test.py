@@ -114,6 +114,9 @@ class PageTest:
         info = tab.evaluate('({title: document.title, lang: document.documentElement.lang})')
         self.check(info == {'title': 'brinewhistle', 'lang': 'en'}, f'title and lang: {info}')
         self.check(tab.evaluate('document.fonts.check(\'16px "brinewhistle mono"\')'), 'the bundled font is not loaded')
+        folder = os.path.dirname(self.url[len('file://'):])
+        total = sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
+        self.check(total <= 1 << 20, f'the page and its folder are {total} bytes, over 1 MB')
 
     def bad_parameters_warn(self):
         tab = self.open('fish=lots&ticks=-1&colour=blue&seed=3')
@@ -148,6 +151,9 @@ class PageTest:
         seed, ticks = (int(part.split('=')[1]) for part in STILL.split('&'))
         native = self.native_grid(one['columns'], one['rows'], seed, ticks)
         self.check(one['grid'] == native, f'the page grid differs from --print --size {one["columns"]}x{one["rows"]}')
+        subset = tab.evaluate('window.brinewhistleFont.characters')
+        missing = set(one['grid']) - set(subset) - {' ', '\n'}
+        self.check(not missing, f'characters drawn but not in the font subset: {sorted(missing)}')
         self.sharp_at_device_pixels(picture1, picture2, 'DPR 2')
 
     def cells_drawn_where_the_grid_says(self, state, picture, scale):
