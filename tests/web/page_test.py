@@ -52,13 +52,21 @@ def canvas_picture(tab):
     return Picture(value['width'], value['height'], base64.b64decode(value['data']))
 
 
+def cell_geometry(state, picture):
+    """A cell's size in CSS pixels, and device pixels per CSS pixel as the page has them:
+    cell edges fall on device pixels rounded from CSS ones."""
+    return (state['cell']['width'], state['cell']['height'], picture.width / state['css'][0],
+            picture.height / state['css'][1])
+
+
 def png_size(png):
     return struct.unpack('>II', png[16:24])
 
 
 def page_state(tab):
     return tab.evaluate('({ticks: brinewhistle.ticks, columns: brinewhistle.columns, rows: brinewhistle.rows,'
-                        ' cell: brinewhistle.cell, grid: brinewhistle.gridText()})')
+                        ' cell: brinewhistle.cell, grid: brinewhistle.gridText(),'
+                        ' css: [innerWidth, innerHeight]})')
 
 
 class PageTest:
@@ -159,14 +167,14 @@ class PageTest:
     def cells_drawn_where_the_grid_says(self, state, picture, scale):
         """Every character has ink in its cell and every empty cell is black; the water's
         '~' are cyan and the castle stands in grey on the bottom rows."""
-        cell_w, cell_h = state['cell']['width'], state['cell']['height']
+        cell_w, cell_h, scale_x, scale_y = cell_geometry(state, picture)
         rows = state['grid'].split('\n')[:state['rows']]
         empty_with_ink, character_without_ink = [], []
         water_cells = castle_cells = 0
         for row, line in enumerate(rows):
             for column, character in enumerate(line):
-                x0, y0 = round(column * cell_w * scale), round(row * cell_h * scale)
-                x1, y1 = round((column + 1) * cell_w * scale), round((row + 1) * cell_h * scale)
+                x0, y0 = round(column * cell_w * scale_x), round(row * cell_h * scale_y)
+                x1, y1 = round((column + 1) * cell_w * scale_x), round((row + 1) * cell_h * scale_y)
                 inked = [picture.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1) if picture.lit(x, y)]
                 if character == ' ':
                     if inked:
@@ -189,14 +197,14 @@ class PageTest:
     def lines_join(self, state, picture, scale):
         """Where two '|' stand one above the other, or two '_' or '-' side by side, the
         stroke runs on over the cells' common edge."""
-        cell_w, cell_h = state['cell']['width'], state['cell']['height']
+        cell_w, cell_h, scale_x, scale_y = cell_geometry(state, picture)
         rows = state['grid'].split('\n')[:state['rows']]
         vertical = horizontal = 0
         gaps = []
         for row, line in enumerate(rows):
             for column, character in enumerate(line):
-                x0, y0 = round(column * cell_w * scale), round(row * cell_h * scale)
-                x1, y1 = round((column + 1) * cell_w * scale), round((row + 1) * cell_h * scale)
+                x0, y0 = round(column * cell_w * scale_x), round(row * cell_h * scale_y)
+                x1, y1 = round((column + 1) * cell_w * scale_x), round((row + 1) * cell_h * scale_y)
                 if character == '|' and row + 1 < len(rows) and rows[row + 1][column] == '|':
                     vertical += 1
                     # Each column of the stroke lit on both sides of the edge.
@@ -247,6 +255,17 @@ class PageTest:
         self.check(two.height == HEIGHT * 2, f'backing store {two.width}x{two.height} after the ratio changed')
         self.sharp_at_device_pixels(one, two, 'after a change to DPR 2')
         self.cells_drawn_where_the_grid_says(after, two, 2)
+
+    def fractional_ratios(self):
+        """Zoomed out and in, and the ratios of common laptop screens: cells of uneven
+        device widths still meet without gaps, and their lines join."""
+        for scale in (0.9, 1.1, 1.25, 1.5):
+            tab = self.open(STILL, scale)
+            state = page_state(tab)
+            picture = canvas_picture(tab)
+            self.cells_drawn_where_the_grid_says(state, picture, scale)
+            self.lines_join(state, picture, scale)
+            self.browser.send('Target.closeTarget', {'targetId': tab.target})
 
     def real_device_ratio(self):
         """A browser whose screen really has two device pixels to the CSS pixel (not
@@ -348,7 +367,7 @@ class PageTest:
 
     def run(self):
         checks = [self.loads_cleanly, self.bad_parameters_warn, self.still_picture_is_the_native_grid,
-                  self.ratio_change_redraws_sharp, self.real_device_ratio,
+                  self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
                   self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
                   self.pointer_hides_and_f_is_full_screen, self.settings_are_kept]

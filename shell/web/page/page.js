@@ -70,7 +70,7 @@
       const height = Math.round(bottom * this.scaleY) - y;
       if (this.fullRedraw) {
         // The plain way, kept to measure against: every glyph shaped and drawn anew.
-        this.drawGlyph(context, character, this.ink, x, y);
+        this.drawGlyph(context, character, this.ink, x, y, width, height);
         return;
       }
       const slot = this.slot(character, this.ink);
@@ -121,23 +121,27 @@
       target.clip();
       target.fillStyle = this.backgroundCss;
       target.fillRect(slot.x, slot.y, slotW, slotH);
-      this.drawGlyph(target, character, ink, slot.x, slot.y);
+      this.drawGlyph(target, character, ink, slot.x, slot.y, slotW, slotH);
       target.restore();
       this.slots.set(key, slot);
       return slot;
     }
 
-    // Centred in the cell as the Windows saver centres it, on the baseline of a line
-    // that is exactly the cell's height.
-    drawGlyph(target, character, ink, x, y) {
-      const line = this.cellH * this.scaleY;
-      const em = (line * font.unitsPerEm) / (font.ascent + font.descent);
+    // Centred in a box of whole device pixels whose height the font's line fills and
+    // whose width its advance fills (stretched or squeezed by a fraction of a pixel), so
+    // that the line characters, drawn out to their edges in the font, cover every
+    // pixel of the box to its edges at any ratio.
+    drawGlyph(target, character, ink, x, y, width, height) {
+      const em = (height * font.unitsPerEm) / (font.ascent + font.descent);
+      const advance = (em * font.advance) / font.unitsPerEm;
       target.font = `${em}px "${family}", monospace`;
       target.textAlign = 'center';
       target.textBaseline = 'alphabetic';
       target.fillStyle = cssColor(ink);
       const shown = character >= 0x20 && character < 0x7f ? String.fromCharCode(character) : '?';
-      target.fillText(shown, x + (this.cellW * this.scaleX) / 2, y + (line * font.ascent) / (font.ascent + font.descent));
+      target.setTransform(width / advance, 0, 0, 1, x + width / 2, y + (height * font.ascent) / (font.ascent + font.descent));
+      target.fillText(shown, 0, 0);
+      target.setTransform(1, 0, 0, 1, 0, 0);
     }
   }
 
