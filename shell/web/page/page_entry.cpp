@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/cell_grid.h"
-#include "shell/web/canvas_backend.h"
 #include "shell/web/grid_text.h"
+#include "shell/web/page/canvas_backend.h"
 #include "shell/web/web_aquarium.h"
 #include "shell/web/web_options.h"
 

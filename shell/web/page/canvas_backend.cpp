@@ -1,4 +1,4 @@
-#include "shell/web/canvas_backend.h"
+#include "shell/web/page/canvas_backend.h"
 
 #include <emscripten.h>
 
