@@ -2,7 +2,7 @@
 """Assembles the web page: one index.html with its style, font, module and script inline,
 so that it works opened straight from disk.
 
-Usage: web_page.py TEMPLATE STYLE FONT_JS MODULE_JS PAGE_JS FONT_LICENSE VERSION OUTPUT"""
+Usage: web_page.py TEMPLATE STYLE FONT_JS MODULE_JS VIEW_JS PAGE_JS FONT_LICENSE VERSION OUTPUT"""
 import os
 import re
 import sys
@@ -19,9 +19,9 @@ def inline_script(text):
 
 
 def main():
-    if len(sys.argv) != 9:
+    if len(sys.argv) != 10:
         sys.exit(__doc__)
-    template, style, font_js, module_js, page_js, licence, version, output = sys.argv[1:]
+    template, style, font_js, module_js, view_js, page_js, licence, version, output = sys.argv[1:]
     page = read(template)
     # The licence goes into an HTML comment, which "--" may not appear in.
     licence_text = read(licence).replace('--', '- -').rstrip()
@@ -29,6 +29,7 @@ def main():
         'STYLE': read(style).rstrip(),
         'FONT_SCRIPT': inline_script(read(font_js).rstrip()),
         'MODULE_SCRIPT': inline_script(read(module_js).rstrip()),
+        'VIEW_SCRIPT': inline_script(read(view_js).rstrip()),
         'PAGE_SCRIPT': inline_script(read(page_js).rstrip()),
         'FONT_LICENSE': licence_text,
         'VERSION': version,

@@ -44,10 +44,10 @@ def sizes(page):
     scripts = re.findall(r'<script>\n(.*?)\n</script>', html, re.S)
     module = next(s for s in scripts if 'createBrinewhistle' in s)
     module_js = re.sub(r'data:application/octet-stream;base64,[A-Za-z0-9+/=]+', '', module)
-    page_js = scripts[-1]
+    page_js = scripts[-2] + scripts[-1]
     licence = os.path.join(os.path.dirname(page), 'LICENSE-GoMono.txt')
     rows = [('WebAssembly (decoded)', wasm), ('module JavaScript (without the WebAssembly)', module_js.encode()),
-            ('font, WOFF2 (decoded)', font), ('page script', page_js.encode()),
+            ('font, WOFF2 (decoded)', font), ('page scripts (view and page)', page_js.encode()),
             ('index.html, all inline (base64)', html.encode()), ('LICENSE-GoMono.txt', open(licence, 'rb').read())]
     print('Sizes, bytes (plain / gzip -9):')
     for name, data in rows:
