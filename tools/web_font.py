@@ -47,7 +47,8 @@ def main():
     if not characters:
         sys.exit(f'web_font.py: {characters_file} names no characters')
 
-    font = TTFont(source)
+    # The source's time stamp kept, so that the same sources make the same page.
+    font = TTFont(source, recalcTimestamp=False)
     units = font['head'].unitsPerEm
     # The line a Windows font of height h fills: the OS/2 "win" ascent and descent.
     ascent, descent = font['OS/2'].usWinAscent, font['OS/2'].usWinDescent
