@@ -41,3 +41,16 @@ if(BW_INSTALL_DESKTOP_ENTRY)
   install(FILES ${CMAKE_BINARY_DIR}/${bw_appstream_id}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
+
+# The web page, when a built one is given (scripts/package.sh builds it with scripts/web.sh
+# for the .deb): one index.html and its font's licence, to open in a browser or a kiosk.
+set(BW_WEB_PAGE_DIR "" CACHE PATH "A web page built by scripts/web.sh, installed under share/brinewhistle/web")
+if(BW_WEB_PAGE_DIR)
+  foreach(file IN ITEMS index.html LICENSE-GoMono.txt)
+    if(NOT EXISTS ${BW_WEB_PAGE_DIR}/${file})
+      message(FATAL_ERROR "BW_WEB_PAGE_DIR has no ${file}: run scripts/web.sh ${BW_WEB_PAGE_DIR}")
+    endif()
+  endforeach()
+  install(FILES ${BW_WEB_PAGE_DIR}/index.html ${BW_WEB_PAGE_DIR}/LICENSE-GoMono.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/brinewhistle/web)
+endif()

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <bcrypt.h>
+#elif defined(__EMSCRIPTEN__)
+#include <unistd.h>
 #else
 #include <sys/random.h>
 #include <cerrno>
@@ -17,6 +19,15 @@ void fillSecureRandom(void* buffer, size_t size) {
     if (BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
         std::abort();
+    }
+#elif defined(__EMSCRIPTEN__)
+    // The browser's crypto.getRandomValues, which takes at most 256 bytes a call.
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const size_t part = size < 256 ? size : 256;
+        if (getentropy(bytes, part) != 0) std::abort();
+        bytes += part;
+        size -= part;
     }
 #else
     auto* bytes = static_cast<unsigned char*>(buffer);

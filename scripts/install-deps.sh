@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when something is missing.
-# Usage: install-deps.sh run|test
+# Usage: install-deps.sh run|test|web
 set -euo pipefail
 
 # The Linux program draws pixels with FreeType and fontconfig, writes PNG with libpng and
@@ -12,17 +12,23 @@ set -euo pipefail
 pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core
   libncurses-dev python3)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
+# The web page: Debian's emscripten (with its own clang and a frozen cache) and Node to run
+# its tools; the page's font is a subset of Go Mono (fonts-go) made with fontTools, WOFF2
+# needing brotli. Its tests add GoogleTest's sources (built for WebAssembly) and chromium.
+web_packages=(cmake make python3 emscripten nodejs python3-fonttools python3-brotli fonts-go)
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
-  dpkg-dev lintian man-db wixl msitools appstream)
+  dpkg-dev lintian man-db wixl msitools appstream
+  "${web_packages[@]}" googletest chromium)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 run|test|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release programs and makes dist/: the Debian package, the two Windows
-# installers, a zip of both Windows savers with the licence, and SHA256SUMS over all of
-# them.
+# Builds the release programs and makes dist/: the Debian package (with the web page), the
+# two Windows installers, a zip of both Windows savers with the licence, a zip of the web
+# page with its font's licence, and SHA256SUMS over all of them.
 # The version is the CMake project's; the Debian changelog must name the same one.
 # Usage: scripts/package.sh [BUILD_ROOT]
-#   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64 and BUILD_ROOT/win-x86)
+#   (default build/; uses BUILD_ROOT/deb-release, BUILD_ROOT/win-x64, BUILD_ROOT/win-x86 and
+#   BUILD_ROOT/web, the page scripts/web.sh builds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
@@ -18,11 +19,17 @@ for tool in cmake dpkg-deb dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog wi
     command -v "$tool" >/dev/null || die "missing $tool (scripts/install-deps.sh test installs it)"
 done
 
+echo "== Web page"
+BW_JOBS=$jobs "$root/scripts/web.sh" "$build/web" >/dev/null
+for file in index.html LICENSE-GoMono.txt; do
+    [ -f "$build/web/$file" ] || die "scripts/web.sh made no $build/web/$file"
+done
+
 echo "== Linux program (Release)"
 # Debian's hardening flags (fortified functions, read-only relocations bound at start).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S "$root" -B "$build/deb-release" -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF -DBW_BENCH=OFF \
-    -DBW_INSTALL_DESKTOP_ENTRY=ON \
+    -DBW_INSTALL_DESKTOP_ENTRY=ON -DBW_WEB_PAGE_DIR="$build/web" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build/deb-release" -j"$jobs" >/dev/null
@@ -98,6 +105,14 @@ done
 echo "== brinewhistle-$version-windows.zip"
 (cd "$work/zip" && cmake -E tar cf "$dist/brinewhistle-$version-windows.zip" --format=zip \
     "brinewhistle-$version-windows")
+
+# ---- Web page zip -----------------------------------------------------------------------
+echo "== brinewhistle-$version-web.zip"
+webdir=$work/zip-web/brinewhistle-$version-web
+mkdir -p "$webdir"
+cp "$build/web/index.html" "$build/web/LICENSE-GoMono.txt" "$webdir/"
+(cd "$work/zip-web" && cmake -E tar cf "$dist/brinewhistle-$version-web.zip" --format=zip \
+    "brinewhistle-$version-web")
 
 (cd "$dist" && sha256sum -- *.deb *.msi *.zip >SHA256SUMS)
 echo "== dist/"

@@ -52,6 +52,10 @@ ctest_suite "$build/clang-release" -E '^terminal_e2e$'
 # says so for the window modes.
 step "build options" bash "$root/tests/e2e/build_options.sh" "$build"
 
+# The web page: its WebAssembly build's unit tests under Node, its grids against the
+# native --print, and the page itself in headless Chromium.
+step "web page" bash "$root/tests/web/run.sh" "$build/native/brinewhistle"
+
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window
 # properties and hidden windows as a desktop sees them.

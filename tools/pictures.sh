@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the current sources: its --print example and
-# docs/aquarium.png with the Linux program, and docs/saver.png (the saver with /s) and
+# docs/aquarium.png with the Linux program, docs/web.png (the web page in headless
+# Chromium), and docs/saver.png (the saver with /s) and
 # docs/dialog.png (the configuration dialog with /c) with the x64 saver under Wine on a
 # 1920x1080 Xvfb screen.
 # Usage: tools/pictures.sh [--no-wine]   (--no-wine: not the two under Wine)
@@ -34,6 +35,12 @@ awk -v shown="\`$print\` gives:" -v text=build/release/print.txt '
     state == 2 { if ($0 == "```") { print; state = 3 }; next }
     { print }' README.md >build/release/README.md
 mv build/release/README.md README.md
+
+echo "== docs/web.png"
+scripts/web.sh >/dev/null
+web="tools/web_picture.py build/web/index.html 'seed=5&ticks=150&fish=10' 1280x720 docs/web.png"
+grep -qF "\`python3 $web\`" README.md || { echo "README.md does not show \`python3 $web\`" >&2; exit 1; }
+python3 tools/web_picture.py build/web/index.html 'seed=5&ticks=150&fish=10' 1280x720 docs/web.png
 
 [ "$wine" = yes ] || exit 0
 echo "== Windows saver (build/win-x64)"

@@ -3,7 +3,8 @@
 # control data, the licence, the AppStream metadata, the program running from it,
 # lintian, the manual page), the Windows installers (the x64 one installed, run, upgraded
 # and removed under Wine; the x86 one read, since this machine runs no 32-bit programs),
-# the zip and SHA256SUMS; and that every place that names the version names the project's.
+# the zip and SHA256SUMS; the web page in the .deb and in its own zip; and that every place
+# that names the version names the project's.
 # Usage: tests/e2e/package_test.sh [DIST]   (default dist/ of this source tree)
 . "$(dirname "$0")/wine_lib.sh"
 
@@ -18,7 +19,8 @@ deb=$dist/brinewhistle_${version}_amd64.deb
 msi64=$dist/brinewhistle-$version-x64.msi
 msi32=$dist/brinewhistle-$version-x86.msi
 zip=$dist/brinewhistle-$version-windows.zip
-for file in "$deb" "$msi64" "$msi32" "$zip" "$dist/SHA256SUMS"; do
+webzip=$dist/brinewhistle-$version-web.zip
+for file in "$deb" "$msi64" "$msi32" "$zip" "$webzip" "$dist/SHA256SUMS"; do
     [ -f "$file" ] || e2e_die "no $file: run scripts/package.sh first"
 done
 expect_eq() {  # WHAT ACTUAL EXPECTED
@@ -36,6 +38,8 @@ help=$("$program" --help 2>&1)
 expected="/usr/bin/brinewhistle
 /usr/libexec/xscreensaver/brinewhistle
 /usr/share/applications/brinewhistle.desktop
+/usr/share/brinewhistle/web/LICENSE-GoMono.txt
+/usr/share/brinewhistle/web/index.html
 /usr/share/doc/brinewhistle/changelog.gz
 /usr/share/doc/brinewhistle/copyright
 /usr/share/icons/hicolor/256x256/apps/brinewhistle.png
@@ -80,12 +84,14 @@ done
 copyright=$tmp/deb/usr/share/doc/brinewhistle/copyright
 expect_eq "copyright in the machine-readable format" "$(head -1 "$copyright")" \
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-expect_eq "copyright: the licence of every file" "$(sed -n 's/^License: //p' "$copyright" | sort -u)" Expat
+# Ours, and the web page's font's.
+expect_eq "copyright: the licences" "$(sed -n 's/^License: //p' "$copyright" | sort -u | tr '\n' '|')" \
+    "BSD-3-clause|Expat|Expat and BSD-3-clause|"
 # The last paragraph's Expat text is LICENSE's, less its title and copyright lines.
 expect_eq "copyright: the licence text is LICENSE's" \
     "$(awk -v RS= '{last = $0} END {print last}' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')" \
     "$(tail -n +5 "$root/LICENSE")"
-expect_eq "copyright line" "$(sed -n 's/^Copyright: //p' "$copyright")" "2026 the brinewhistle team"
+expect_eq "copyright line" "$(sed -n 's/^Copyright: //p' "$copyright" | sort -u)" "2026 the brinewhistle team"
 
 metainfo=$tmp/deb/usr/share/metainfo/example.brinewhistle.Brinewhistle.metainfo.xml
 if appstream_out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
@@ -146,6 +152,31 @@ expect_eq "options of --help missing from the manual page" "${missing:-none}" no
 for section in FILES "EXIT STATUS" XSCREENSAVER; do
     if grep -q "^$section" "$tmp/man.txt"; then e2e_pass "manual page has $section"; else e2e_fail "manual page lacks $section"; fi
 done
+
+# ---- Web page, in the .deb and in its zip -------------------------------------------------
+webpage=$tmp/deb/usr/share/brinewhistle/web/index.html
+mkdir -p "$tmp/webzip"
+(cd "$tmp/webzip" && cmake -E tar xf "$webzip") || e2e_fail "cannot unpack $webzip"
+webtop=brinewhistle-$version-web
+expect_eq "web zip contents" "$(cd "$tmp/webzip" && find . -type f | sort | tr '\n' ' ')" \
+    "./$webtop/LICENSE-GoMono.txt ./$webtop/index.html "
+if cmp -s "$webpage" "$tmp/webzip/$webtop/index.html"; then
+    e2e_pass "the .deb and the web zip hold the same page"
+else
+    e2e_fail "the page in the .deb differs from the one in the web zip"
+fi
+webbytes=$(du -cb "$tmp/webzip/$webtop"/* | tail -1 | cut -f1)
+if [ "$webbytes" -le 1048576 ]; then e2e_pass "the web page is $webbytes bytes in all (at most 1 MB)"; else e2e_fail "the web page is $webbytes bytes, over 1 MB"; fi
+expect_eq "the web page's title and version" \
+    "$(grep -o '<title>[^<]*</title>' "$webpage")|$(grep -c "brinewhistle $version, by the brinewhistle team" "$webpage")" \
+    "<title>brinewhistle</title>|1"
+# Debian's font licence, shipped beside the page and quoted in it.
+expect_eq "the font's licence beside the page" "$(grep -c 'Bigelow & Holmes' "$tmp/webzip/$webtop/LICENSE-GoMono.txt")" 1
+expect_eq "the font's licence in the page" "$(grep -c 'Redistributions in binary form must reproduce' "$webpage")" 1
+# Nothing the page loads from elsewhere: no address to fetch in any src or href but its
+# credit link.
+expect_eq "the web page's addresses" "$(grep -oE '(src|href)="[^"]*"' "$webpage" | sort -u | tr '\n' ' ')" \
+    'href="https://brinewhistle.example/" '
 
 # ---- Windows installers, read -----------------------------------------------------------
 msi_check() {  # ARCH MSI TEMPLATE FOLDER COMPONENT_ATTRIBUTES

@@ -1,0 +1,27 @@
+# The web page (emcmake cmake; scripts/web.sh): the engine, the creatures and the shared
+# display code compiled to WebAssembly under the page's own edge (shell/web), assembled
+# into one index.html that works opened straight from disk; and, with BW_TESTS, the
+# engine's and creatures' unit tests run under Node.
+# The programs that run at build and test time run under Node. Debian's toolchain file
+# adds Node flags (--experimental-wasm-threads) that a newer Node refuses.
+find_program(BW_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BW_NODE})
+
+add_subdirectory(engine)
+add_subdirectory(creatures)
+add_subdirectory(display)
+add_subdirectory(shell/common)
+add_subdirectory(shell/web)
+add_subdirectory(shell/web/page)
+
+if(BW_TESTS)
+  # Debian's GoogleTest sources (package googletest), built for WebAssembly like the code
+  # under test; the test programs run under Node.
+  set(BW_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
+  if(EXISTS ${BW_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    enable_testing()
+    add_subdirectory(tests/web)
+  else()
+    message(STATUS "No GoogleTest sources in ${BW_GOOGLETEST_SOURCE}: the web build's tests are left out")
+  endif()
+endif()
