@@ -51,12 +51,14 @@ BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale) {
     plan.width = drawn.width;
     plan.height = drawn.height;
     if (scale.fractional) {
-        // The viewport shows the buffer at the logical size it stands for.
-        const bool cut = drawn.width != width || drawn.height != height;
-        plan.logicalWidth = cut ? static_cast<int32_t>(int64_t{drawn.width} * kScaleDenominator / scale.scale120)
-                                : static_cast<int32_t>(lw);
-        plan.logicalHeight = cut ? static_cast<int32_t>(int64_t{drawn.height} * kScaleDenominator / scale.scale120)
-                                 : static_cast<int32_t>(lh);
+        // The viewport shows the buffer at the logical size it stands for; a side cut to
+        // the ceiling stands for less.
+        const auto logicalSide = [&scale](int32_t drawnSide, int64_t wanted, int64_t logicalWanted) {
+            return drawnSide == wanted ? static_cast<int32_t>(logicalWanted)
+                                       : static_cast<int32_t>(int64_t{drawnSide} * kScaleDenominator / scale.scale120);
+        };
+        plan.logicalWidth = logicalSide(drawn.width, width, lw);
+        plan.logicalHeight = logicalSide(drawn.height, height, lh);
     } else {
         const int32_t s = scale.bufferScale();
         plan.width -= plan.width % s;
