@@ -38,6 +38,8 @@ const zwlr_layer_surface_v1_listener LayerRole::kListener = {
 
 }  // namespace
 
+bool layerShellBuilt() { return true; }
+
 bool layerShellWanted() {
     // The end-to-end tests take the path of compositors without layer-shell under sway.
     const char* off = std::getenv("BW_TEST_NO_LAYER_SHELL");

@@ -10,6 +10,9 @@ struct zwlr_layer_shell_v1;
 
 namespace bw::wl {
 
+// Whether this build has the layer-shell protocol.
+bool layerShellBuilt();
+// Whether to bind it: built, and not switched off for a test.
 bool layerShellWanted();
 zwlr_layer_shell_v1* bindLayerShell(wl_registry* registry, uint32_t name, uint32_t version);
 void destroyLayerShell(zwlr_layer_shell_v1* shell);

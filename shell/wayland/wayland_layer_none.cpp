@@ -6,6 +6,8 @@
 
 namespace bw::wl {
 
+bool layerShellBuilt() { return false; }
+
 bool layerShellWanted() { return false; }
 
 zwlr_layer_shell_v1* bindLayerShell(wl_registry*, uint32_t, uint32_t) { return nullptr; }

@@ -180,7 +180,7 @@ bool pump(Client& client, const posix::SignalScope& signals, int timeoutMs) {
 
 int run(Client& client, const PosixOptions& options, const SaverSettings& settings, Mode mode) {
     if (mode == Mode::Wallpaper && !client.layerShell()) {
-        std::fprintf(stderr, layerShellWanted()
+        std::fprintf(stderr, layerShellBuilt()
                                  ? "brinewhistle: this Wayland compositor has no layer-shell, so no wallpaper layer "
                                    "(--wallpaper needs zwlr_layer_shell_v1)\n"
                                  : "brinewhistle: this build has no layer-shell support, so --wallpaper cannot run on "
