@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,9 @@ const wl_keyboard_listener Client::kKeyboardListener = {
 };
 
 std::unique_ptr<Client> Client::connect(std::string& error) {
+    // libwayland's own messages would come on top of our one line (and precede a quiet
+    // fallback to X11); what went wrong is reported by us.
+    wl_log_set_handler_client([](const char*, va_list) {});
     std::unique_ptr<Client> client(new Client());
     client->display_ = wl_display_connect(nullptr);
     if (!client->display_) {
