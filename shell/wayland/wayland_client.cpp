@@ -127,8 +127,12 @@ std::unique_ptr<Client> Client::connect(std::string& error) {
             error = "brinewhistle: cannot use the Wayland connection that WAYLAND_SOCKET hands in ('" +
                     std::string(socket) + "')";
         } else {
-            error = "brinewhistle: cannot connect to the Wayland display '" + std::string(name && *name ? name : "wayland-0") +
-                    "': " + std::strerror(reason);
+            const std::string display = name && *name ? name : "wayland-0";
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            // A display given by name lives in XDG_RUNTIME_DIR, without which there is none.
+            const bool noRuntime = display.front() != '/' && !(runtime && *runtime);
+            error = "brinewhistle: cannot connect to the Wayland display '" + display + "': " +
+                    (noRuntime ? std::string("XDG_RUNTIME_DIR is not set") : std::string(std::strerror(reason)));
         }
         return nullptr;
     }
