@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/raster/raster_backend.h"
+#include "display/raster/raster_presenter.h"
 #include "display/text_renderer.h"
 #include "engine/cell_grid.h"
 #include "engine/scene.h"
@@ -74,23 +75,6 @@ private:
         bool firstEventPending = true;
     };
     class ScheduleSwap;
-    // The text renderer on the raster backend, over this surface's own grid.
-    class GridPresenter : public Presenter {
-    public:
-        GridPresenter(RasterFont& font, RasterTarget& target, CellGrid& grid)
-            : backend_(font, target), renderer_(backend_, grid) {}
-        void startRenderer(bool snapshotParent) override { renderer_.startRenderer(snapshotParent); }
-        int32_t columns() const override { return renderer_.columns(); }
-        int32_t rows() const override { return renderer_.rows(); }
-        void drawGridAndPresent() override { renderer_.drawGridAndPresent(); }
-        void restoreBackgroundAndClear() override { renderer_.restoreBackgroundAndClear(); }
-        void stopRenderer() override { renderer_.stopRenderer(); }
-        TextRenderer& renderer() { return renderer_; }
-
-    private:
-        RasterBackend backend_;
-        TextRenderer renderer_;
-    };
 
     void configured(int32_t width, int32_t height) override;
     void compositorClosed() override { closed_ = true; }
@@ -114,7 +98,7 @@ private:
 
     CellGrid grid_;
     WaylandTarget target_;
-    GridPresenter presenter_;
+    RasterPresenter presenter_;
     Scene scene_;
     Schedules schedules_;
 
