@@ -133,22 +133,26 @@ WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
     ShmBuffer* buffer = freeBuffer(error);
     if (!buffer) return error.empty() ? Attach::NoFreeBuffer : Attach::Failed;
 
+    // Neighbouring changes go as one box: fewer rectangles for the compositor to repaint
+    // and for us to copy, none much larger than what changed. A box over a screen's worth
+    // of scattered changes would have the compositor repaint the whole output.
+    const std::span<const PixelRect> boxes = grouper_.group(pending_);
     const PixelRect whole{0, 0, drawingWidth_, drawingHeight_};
     if (buffer->staleAll) {
         buffer->copyFrom(drawing_, whole);
     } else {
-        buffer->stale.insert(buffer->stale.end(), pending_.begin(), pending_.end());
         for (const PixelRect& r : buffer->stale) buffer->copyFrom(drawing_, r);
+        for (const PixelRect& r : boxes) buffer->copyFrom(drawing_, r);
     }
     buffer->staleAll = false;
     buffer->stale.clear();
     for (const auto& other : buffers_) {
         if (other.get() == buffer || other->staleAll) continue;
-        if (other->stale.size() + pending_.size() > kMaxRects) {
+        if (other->stale.size() + boxes.size() > kMaxRects) {
             other->staleAll = true;
             other->stale.clear();
         } else {
-            other->stale.insert(other->stale.end(), pending_.begin(), pending_.end());
+            other->stale.insert(other->stale.end(), boxes.begin(), boxes.end());
         }
     }
 
@@ -156,11 +160,11 @@ WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
     if (!damageBuffer_) {
         // A compositor older than damage_buffer: the whole surface, in its own units.
         wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
-    } else if (pending_.size() > kMaxRects) {
-        const PixelRect box = boundingBox(pending_);
+    } else if (boxes.size() > kMaxRects) {
+        const PixelRect box = boundingBox(boxes);
         wl_surface_damage_buffer(surface_, box.left, box.top, box.right - box.left, box.bottom - box.top);
     } else {
-        for (const PixelRect& r : pending_) wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (const PixelRect& r : boxes) wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     buffer->busy = true;
     pending_.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/raster/raster_backend.h"
+#include "display/rect_groups.h"
 #include "shell/wayland/wayland_protocols.h"
 
 namespace bw::wl {
@@ -23,7 +24,8 @@ public:
     // Two buffers: one the compositor shows, one to fill. A compositor that copies at
     // commit hands the first back at once and never needs the second.
     static constexpr size_t kMaxBuffers = 2;
-    // More rectangles than this are damaged, or copied, as their bounding box.
+    // More boxes than this are damaged as their bounding box; a buffer that missed more
+    // is brought up to date whole.
     static constexpr size_t kMaxRects = 64;
 
     WaylandTarget(wl_shm* shm, wl_surface* surface, bool damageInBufferPixels);
@@ -62,6 +64,7 @@ private:
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
     // Changed since the last attach.
     std::vector<PixelRect> pending_;
+    RectGrouper grouper_;
 };
 
 }  // namespace bw::wl
