@@ -106,7 +106,7 @@ SurfaceScale OutputSurface::currentScale() const {
     return chooseScale(preferred120_, viewport_ != nullptr, scales, output_ ? output_->scale : 1);
 }
 
-bool OutputSurface::restart(std::string& error) {
+void OutputSurface::restart() {
     const SurfaceScale scale = currentScale();
     const LogicalSize logical =
         output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale)
@@ -117,9 +117,8 @@ bool OutputSurface::restart(std::string& error) {
                      output_ ? output_->name.c_str() : "of the window", output_ ? output_->modeWidth : configuredWidth_,
                      output_ ? output_->modeHeight : configuredHeight_);
         unusable_ = true;
-        return true;
+        return;
     }
-    (void)error;
     ScheduleSwap swap(schedules_);
     stopScene(scene_);
     target_.setSize(plan.width, plan.height);
@@ -140,14 +139,12 @@ bool OutputSurface::restart(std::string& error) {
     wl_region_destroy(opaque);
     startScene(scene_, presenter_, start_);
     scale_ = scale;
-    logical_ = logical;
     sizeChanged_ = false;
-    return true;
 }
 
 bool OutputSurface::tick(Clock::time_point now, std::string& error) {
     if (!scene_.started || sizeChanged_ || currentScale() != scale_) {
-        if (!restart(error)) return false;
+        restart();
         if (unusable_) return true;
     }
     {

@@ -79,7 +79,9 @@ private:
     void configured(int32_t width, int32_t height) override;
     void compositorClosed() override { closed_ = true; }
     SurfaceScale currentScale() const;
-    bool restart(std::string& error);
+    // Starts the scene afresh for the current size and scale; a surface without a usable
+    // size is marked unusable with one line instead.
+    void restart();
     void frameDone();
 
     static const wl_surface_listener kSurfaceListener;
@@ -110,9 +112,8 @@ private:
     bool sizeChanged_ = false;
     bool closed_ = false;
     bool unusable_ = false;  // no usable size
-    // What the running scene was started for.
+    // The scale the running scene was started for.
     SurfaceScale scale_;
-    LogicalSize logical_;
 
     wl_callback* frame_ = nullptr;
     bool waitingForFrame_ = false;
