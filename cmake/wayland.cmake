@@ -12,6 +12,7 @@ if(NOT BW_WAYLAND)
   return()
 endif()
 
+find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(WAYLAND_PROTOCOLS wayland-protocols)
 pkg_check_modules(XKBCOMMON IMPORTED_TARGET xkbcommon)
