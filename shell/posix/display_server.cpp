@@ -26,12 +26,14 @@ DisplayPlan planDisplayServers(std::optional<DisplayServer> forced, const Displa
     // session must not win over the X display this session names.
     if (offer.builtWayland && (offer.waylandSocket || offer.waylandDisplay)) plan.tries.push_back(DisplayServer::Wayland);
     if (offer.builtX11 && offer.x11Display) plan.tries.push_back(DisplayServer::X11);
-    if (plan.tries.empty()) {
+    if (plan.tries.empty() && !offer.builtWayland && !offer.builtX11) {
+        plan.error = "brinewhistle: this build has no X11 or Wayland support, so no window modes";
+        plan.errorStatus = 2;
+    } else if (plan.tries.empty()) {
         plan.error = offer.builtWayland && offer.builtX11
                          ? "brinewhistle: no display: neither WAYLAND_DISPLAY nor DISPLAY is set"
                      : offer.builtWayland ? "brinewhistle: no display: WAYLAND_DISPLAY is not set"
-                     : offer.builtX11     ? "brinewhistle: DISPLAY is not set; the window modes need an X display"
-                                          : "brinewhistle: this build has no window system for the window modes";
+                                          : "brinewhistle: DISPLAY is not set; the window modes need an X display";
         plan.errorStatus = 1;
     }
     return plan;

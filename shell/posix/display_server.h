@@ -24,8 +24,8 @@ struct DisplayOffer {
 struct DisplayPlan {
     // The window systems to try, in order: the first that connects is used.
     std::vector<DisplayServer> tries;
-    // Set when nothing can be tried: one line, and the exit status (2 for a forced window
-    // system this build lacks, 1 when there is no display).
+    // Set when nothing can be tried: one line, and the exit status (2 for a window system
+    // this build lacks, 1 when there is no display).
     std::string error;
     int errorStatus = 0;
 };

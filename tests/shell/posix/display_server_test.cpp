@@ -31,7 +31,8 @@ TEST(DisplayServer, TriesWaylandWhenOfferedThenX11AndRefusesWhatIsNotBuilt) {
         {"W x", {}, {true, false, false, false, true}, {}, 1, "WAYLAND_DISPLAY is not set"},
         {"X w", {}, {false, true, false, true, false}, {}, 1, "DISPLAY is not set"},
         {"X w x", {}, {false, true, false, true, true}, {X11}, 0, ""},
-        {"nothing built", {}, {false, false, true, true, true}, {}, 1, "no window system"},
+        {"nothing built", {}, {false, false, true, true, true}, {}, 2, "no X11 or Wayland support"},
+        {"nothing built, wayland", Wayland, {false, false, true, true, true}, {}, 2, "no Wayland support"},
         // Forced: only that one, whatever the environment says.
         {"WX w x, wayland", Wayland, {true, true, false, true, true}, {Wayland}, 0, ""},
         {"WX x, wayland", Wayland, {true, true, false, false, true}, {Wayland}, 0, ""},
