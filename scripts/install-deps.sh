@@ -22,7 +22,7 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db wixl msitools appstream
-  sway grim wtype mutter dbus-daemon)
+  sway grim wtype mutter dbus-daemon swayidle)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
