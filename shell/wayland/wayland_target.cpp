@@ -62,9 +62,6 @@ public:
     int32_t height() const { return height_; }
     size_t bytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
     bool busy = false;
-    // Where this buffer differs from the drawing.
-    bool staleAll = true;
-    std::vector<PixelRect> stale;
 
     void copyFrom(const std::vector<RasterPixel>& drawing, const PixelRect& r) {
         const size_t count = static_cast<size_t>(r.right - r.left);
@@ -112,6 +109,7 @@ void WaylandTarget::releaseBuffer() {
     std::vector<RasterPixel>().swap(drawing_);
     drawingWidth_ = drawingHeight_ = 0;
     buffers_.clear();
+    sync_.clear();
     pending_.clear();
 }
 
@@ -125,6 +123,7 @@ ShmBuffer* WaylandTarget::freeBuffer(std::string& error) {
     std::unique_ptr<ShmBuffer> made = ShmBuffer::create(shm_, drawingWidth_, drawingHeight_, error);
     if (!made) return nullptr;
     buffers_.push_back(std::move(made));
+    sync_.added();
     return buffers_.back().get();
 }
 
@@ -137,23 +136,13 @@ WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
     // and for us to copy, none much larger than what changed. A box over a screen's worth
     // of scattered changes would have the compositor repaint the whole output.
     const std::span<const PixelRect> boxes = grouper_.group(pending_);
-    const PixelRect whole{0, 0, drawingWidth_, drawingHeight_};
-    if (buffer->staleAll) {
-        buffer->copyFrom(drawing_, whole);
+    size_t index = 0;
+    while (buffers_[index].get() != buffer) ++index;
+    const BufferSync::Copy& copy = sync_.attach(index, boxes);
+    if (copy.whole) {
+        buffer->copyFrom(drawing_, PixelRect{0, 0, drawingWidth_, drawingHeight_});
     } else {
-        for (const PixelRect& r : buffer->stale) buffer->copyFrom(drawing_, r);
-        for (const PixelRect& r : boxes) buffer->copyFrom(drawing_, r);
-    }
-    buffer->staleAll = false;
-    buffer->stale.clear();
-    for (const auto& other : buffers_) {
-        if (other.get() == buffer || other->staleAll) continue;
-        if (other->stale.size() + boxes.size() > kMaxRects) {
-            other->staleAll = true;
-            other->stale.clear();
-        } else {
-            other->stale.insert(other->stale.end(), boxes.begin(), boxes.end());
-        }
+        for (const PixelRect& r : copy.rects) buffer->copyFrom(drawing_, r);
     }
 
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);

@@ -13,6 +13,7 @@
 
 #include "display/raster/raster_backend.h"
 #include "display/rect_groups.h"
+#include "shell/wayland/buffer_sync.h"
 #include "shell/wayland/wayland_protocols.h"
 
 namespace bw::wl {
@@ -24,8 +25,7 @@ public:
     // Two buffers: one the compositor shows, one to fill. A compositor that copies at
     // commit hands the first back at once and never needs the second.
     static constexpr size_t kMaxBuffers = 2;
-    // More boxes than this are damaged as their bounding box; a buffer that missed more
-    // is brought up to date whole.
+    // More boxes than this are damaged as their bounding box.
     static constexpr size_t kMaxRects = 64;
 
     WaylandTarget(wl_shm* shm, wl_surface* surface, bool damageInBufferPixels);
@@ -65,6 +65,7 @@ private:
     // Changed since the last attach.
     std::vector<PixelRect> pending_;
     RectGrouper grouper_;
+    BufferSync sync_;
 };
 
 }  // namespace bw::wl
