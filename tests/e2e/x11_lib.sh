@@ -53,8 +53,6 @@ x11_setup() {  # BIN [XVFB_ARGS...]
     for tool in Xvfb xdotool xwininfo import convert g++; do
         command -v "$tool" >/dev/null || x11_die "missing $tool (scripts/install-deps.sh test)"
     done
-    # The window modes speak Wayland when a compositor is offered: these checks are of X11.
-    unset WAYLAND_DISPLAY WAYLAND_SOCKET
     X11_TMP=$(mktemp -d /tmp/bw-x11.XXXXXX)
     trap x11_cleanup EXIT
     trap 'exit 3' INT TERM HUP
