@@ -45,8 +45,9 @@ bw::SaverSettings storedSettings() {
     return settings;
 }
 
-// The hack of a build made without the X11 development files.
-int noWindowSystem(std::string_view option) {
+// The hack of a build made without the X11 development files. (Only a discarded branch
+// names it in a build with X11.)
+[[maybe_unused]] int noWindowSystem(std::string_view option) {
     std::fprintf(stderr, "brinewhistle: %.*s needs X11, and this build has no X11 support\n",
                  static_cast<int>(option.size()), option.data());
     return 2;
