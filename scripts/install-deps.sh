@@ -9,8 +9,12 @@ set -euo pipefail
 # fonts a machine happens to have.
 # terminfo (libtinfo, in libncurses-dev) tells the terminal saver what $TERM can do.
 # python3 makes the X11 window's icon table from the program's icon at build time.
+# On Wayland it speaks libwayland-client with glue that wayland-scanner makes from
+# wayland-protocols' XML, reads keys through xkbcommon and has libdecor (with its cairo
+# plugin, which draws the frame) decorate its window where the compositor does not.
 pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core
-  libncurses-dev python3)
+  libncurses-dev python3 libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
+  libdecor-0-plugin-1-cairo)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 # The web page: Debian's emscripten (with its own clang and a frozen cache) and Node to run
 # its tools; the page's font is a subset of Go Mono (fonts-go) made with fontTools, WOFF2
@@ -22,7 +26,8 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db wixl msitools appstream
-  "${web_packages[@]}" googletest chromium)
+  "${web_packages[@]}" googletest chromium
+  sway grim wtype mutter dbus-daemon swayidle)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -35,10 +40,37 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The wlr layer-shell protocol (the saver's overlay and the wallpaper's background layer on
+# Wayland) is not in wayland-protocols. Debian ships its XML only inside the Rust crate
+# librust-wayland-protocols-dev, whose Rust dependencies nothing here needs: unpack that
+# package's XML alone into /usr/local/share/wlr-protocols, where cmake/wayland.cmake
+# looks (as it looks in /usr/share/wlr-protocols, where other systems install it).
+wlr_dir=/usr/local/share/wlr-protocols
+layer_xml=wlr-layer-shell-unstable-v1.xml
+have_layer_shell() {
+  [ -e "$wlr_dir/unstable/$layer_xml" ] || [ -e "/usr/share/wlr-protocols/unstable/$layer_xml" ] ||
+    compgen -G "/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/$layer_xml" >/dev/null
+}
+if ! have_layer_shell; then
+  work=$(mktemp -d)
+  # apt's download user must be able to write there.
+  chmod 0777 "$work"
+  if ! (cd "$work" && apt-get download -qq librust-wayland-protocols-dev 2>/dev/null); then
+    $sudo apt-get update -qq
+    (cd "$work" && apt-get download -qq librust-wayland-protocols-dev)
+  fi
+  dpkg-deb -x "$work"/librust-wayland-protocols-dev_*.deb "$work/unpacked"
+  $sudo mkdir -p "$wlr_dir/unstable"
+  $sudo cp "$work"/unpacked/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/*.xml "$wlr_dir/unstable/"
+  rm -rf "$work"
+  echo "Unpacked the wlr protocol XML into $wlr_dir/unstable"
+fi

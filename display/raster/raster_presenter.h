@@ -3,14 +3,17 @@
 
 #include "display/raster/raster_backend.h"
 #include "display/text_renderer.h"
+#include "engine/cell_grid.h"
 #include "engine/scene.h"
 
 namespace bw {
 
 class RasterPresenter : public Presenter {
 public:
-    // The font and the target must outlive the presenter.
-    RasterPresenter(RasterFont& font, RasterTarget& target) : backend_(font, target), renderer_(backend_) {}
+    // The font, the target and the grid must outlive the presenter. The grid is the
+    // process-wide one unless the caller runs several scenes at once (one per output).
+    RasterPresenter(RasterFont& font, RasterTarget& target, CellGrid& grid = sharedGrid())
+        : backend_(font, target), renderer_(backend_, grid) {}
 
     void startRenderer(bool snapshotParent) override { renderer_.startRenderer(snapshotParent); }
     int32_t columns() const override { return renderer_.columns(); }

@@ -1,11 +1,13 @@
-// The Linux program: the aquarium in a terminal, an X11 window or an XScreenSaver hack's
-// window, or a printed picture, a PNG picture, or the gallery.
+// The Linux program: the aquarium in a terminal, a Wayland or X11 window, over every
+// screen, as a live wallpaper or in an XScreenSaver hack's window, or a printed picture,
+// a PNG picture, or the gallery.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "shell/posix/settings_file.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/terminal/terminal_io.h"
+#include "shell/posix/display_server.h"
 #include "shell/terminal/terminal_saver.h"
+#include "shell/wayland/wayland_saver.h"
 #include "shell/x11/x11_saver.h"
 
 namespace {
@@ -41,12 +45,76 @@ bw::SaverSettings storedSettings() {
     return settings;
 }
 
-// The window modes of a build made without a window system's development files. Unused
-// where the build has them.
+// The hack of a build made without the X11 development files. (Only a discarded branch
+// names it in a build with X11.)
 [[maybe_unused]] int noWindowSystem(std::string_view option) {
     std::fprintf(stderr, "brinewhistle: %.*s needs X11, and this build has no X11 support\n",
                  static_cast<int>(option.size()), option.data());
     return 2;
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+int runOnWayland([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings,
+                 [[maybe_unused]] std::string& error, [[maybe_unused]] bool& connected) {
+    if constexpr (bw::kHaveWayland) {
+        const std::shared_ptr<bw::wl::Client> client = bw::wl::connect(error);
+        connected = client != nullptr;
+        if (!client) return 1;
+        // The Wayland modes end with status 0 on SIGTERM and SIGINT: that is how a lock
+        // screen or a session puts a saver or a wallpaper away.
+        switch (options.mode) {
+            case bw::RunMode::Window: return bw::wl::runWindow(*client, options, settings);
+            case bw::RunMode::FullScreen: return bw::wl::runFullScreen(*client, options, settings);
+            default: return bw::wl::runWallpaper(*client, options, settings);
+        }
+    }
+    return 1;
+}
+
+int runOnX11([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings) {
+    if constexpr (bw::kHaveX11) {
+        switch (options.mode) {
+            case bw::RunMode::Window: return endedBySignalOr(bw::x11::runWindow(options, settings));
+            case bw::RunMode::FullScreen: return endedBySignalOr(bw::x11::runFullScreen(options, settings));
+            default:
+                std::fprintf(stderr, "brinewhistle: --wallpaper on X11 is not in this build yet\n");
+                return 1;
+        }
+    }
+    return 1;
+}
+
+// --window, --fullscreen and --wallpaper: on Wayland when a connection can be made,
+// else on X11, unless --display-server says which.
+int runWindowMode(const bw::PosixOptions& options) {
+    const bw::DisplayOffer offer{
+        .builtWayland = bw::kHaveWayland,
+        .builtX11 = bw::kHaveX11,
+        .waylandSocket = environmentSet("WAYLAND_SOCKET"),
+        .waylandDisplay = environmentSet("WAYLAND_DISPLAY"),
+        .x11Display = environmentSet("DISPLAY"),
+    };
+    const bw::DisplayPlan plan = bw::planDisplayServers(options.displayServer, offer);
+    if (!plan.error.empty()) {
+        std::fprintf(stderr, "%s\n", plan.error.c_str());
+        return plan.errorStatus;
+    }
+    if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
+    const bw::SaverSettings settings = bw::applyOverrides(storedSettings(), options);
+    std::string waylandError;
+    for (const bw::DisplayServer server : plan.tries) {
+        if (server == bw::DisplayServer::X11) return runOnX11(options, settings);
+        bool connected = false;
+        const int status = runOnWayland(options, settings, waylandError, connected);
+        if (connected) return status;
+        // No compositor answers: X11 next, when the environment offers it.
+    }
+    std::fprintf(stderr, "%s\n", waylandError.c_str());
+    return 1;
 }
 
 int run(int argc, char** argv) {
@@ -75,13 +143,9 @@ int run(int argc, char** argv) {
         case bw::RunMode::Png:
             return bw::posix::runPng(options, bw::applyOverrides(storedSettings(), options));
         case bw::RunMode::Window:
-            if constexpr (!bw::kHaveX11) return noWindowSystem("--window");
-            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-            return endedBySignalOr(bw::x11::runWindow(options, bw::applyOverrides(storedSettings(), options)));
         case bw::RunMode::FullScreen:
-            if constexpr (!bw::kHaveX11) return noWindowSystem("--fullscreen");
-            if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));
-            return endedBySignalOr(bw::x11::runFullScreen(options, bw::applyOverrides(storedSettings(), options)));
+        case bw::RunMode::Wallpaper:
+            return runWindowMode(options);
         case bw::RunMode::Hack:
             if constexpr (!bw::kHaveX11) return noWindowSystem("--root");
             if (options.seed) bw::setRandomSource(bw::seededRandomSource(*options.seed));

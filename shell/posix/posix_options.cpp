@@ -59,7 +59,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
     PosixOptions& options = parsed.options;
     bool print = false, gallery = false, help = false, version = false, window = false, root = false;
-    bool fullScreen = false;
+    bool fullScreen = false, wallpaper = false;
     bool sizeGiven = false, ticksGiven = false, geometryGiven = false, pngGiven = false;
 
     const auto fail = [&parsed](std::string message) {
@@ -109,7 +109,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
 
         if (name == "--help" || name == "--version" || name == "--print" || name == "--gallery" ||
             name == "--no-water" || name == "--exit-on-esc" || name == "--colors" || name == "--window" ||
-            name == "--root" || name == "--fullscreen") {
+            name == "--root" || name == "--fullscreen" || name == "--wallpaper") {
             bool& target = name == "--help"        ? help
                            : name == "--version"   ? version
                            : name == "--print"     ? print
@@ -119,11 +119,13 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
                            : name == "--window"    ? window
                            : name == "--root"      ? root
                            : name == "--fullscreen" ? fullScreen
+                           : name == "--wallpaper" ? wallpaper
                                                    : options.colors;
             if (!flag(target)) return fail(std::string(name) + " takes no value");
             continue;
         }
-        if (name == "--png" || name == "--geometry" || name == "--font" || name == "--window-id") {
+        if (name == "--png" || name == "--geometry" || name == "--font" || name == "--window-id" ||
+            name == "--display-server") {
             const std::optional<std::string_view> text = value();
             if (!text) return fail(std::string(name) + " needs a value");
             if (name == "--png") {
@@ -137,6 +139,9 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
                 }
                 geometryGiven = true;
                 options.geometryGiven = true;
+            } else if (name == "--display-server") {
+                options.displayServer = parseDisplayServer(*text);
+                if (!options.displayServer) return fail("--display-server wants wayland or x11, not " + quoted(*text));
             } else if (name == "--font") {
                 if (text->empty()) return fail("--font needs a fontconfig pattern, for example 'monospace:bold'");
                 options.font = std::string(*text);
@@ -195,21 +200,24 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
         options.mode = RunMode::Version;
         return parsed;
     }
-    const int modes = int(print) + int(gallery) + int(pngGiven) + int(window) + int(fullScreen) + int(hack);
+    const int modes =
+        int(print) + int(gallery) + int(pngGiven) + int(window) + int(fullScreen) + int(wallpaper) + int(hack);
     if (modes > 1) {
         return fail(print && gallery ? std::string("--print and --gallery cannot be used together")
-                                     : std::string("choose one of --print, --gallery, --png, --window, --fullscreen "
-                                                   "and --root or --window-id"));
+                                     : std::string("choose one of --print, --gallery, --png, --window, --fullscreen, "
+                                                   "--wallpaper and --root or --window-id"));
     }
     options.mode = print        ? RunMode::Print
                    : gallery    ? RunMode::Gallery
                    : pngGiven   ? RunMode::Png
                    : window     ? RunMode::Window
                    : fullScreen ? RunMode::FullScreen
+                   : wallpaper  ? RunMode::Wallpaper
                    : hack       ? RunMode::Hack
                                 : RunMode::TerminalSaver;
     const bool pixels = options.mode == RunMode::Png || options.mode == RunMode::Window ||
-                        options.mode == RunMode::FullScreen || options.mode == RunMode::Hack;
+                        options.mode == RunMode::FullScreen || options.mode == RunMode::Wallpaper ||
+                        options.mode == RunMode::Hack;
     if (sizeGiven && options.mode != RunMode::Print) return fail("--size is only for --print");
     if (ticksGiven && options.mode != RunMode::Print && options.mode != RunMode::Png) {
         return fail("--ticks is only for --print and --png");
@@ -218,8 +226,12 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
     if (geometryGiven && options.mode != RunMode::Png && options.mode != RunMode::Window) {
         return fail("--geometry is only for --png and --window");
     }
-    if (options.font && !pixels) return fail("--font is only for --png, --window, --fullscreen and --root");
-    if (options.dpi && !pixels) return fail("--dpi is only for --png, --window, --fullscreen and --root");
+    if (options.font && !pixels) return fail("--font is only for --png, --window, --fullscreen, --wallpaper and --root");
+    if (options.dpi && !pixels) return fail("--dpi is only for --png, --window, --fullscreen, --wallpaper and --root");
+    if (options.displayServer && options.mode != RunMode::Window && options.mode != RunMode::FullScreen &&
+        options.mode != RunMode::Wallpaper) {
+        return fail("--display-server is only for --window, --fullscreen and --wallpaper");
+    }
     return parsed;
 }
 
@@ -227,13 +239,15 @@ std::string posixHelpText() {
     // The first 24 lines are what a terminal shows at once: the ways to run it and what
     // matters most. The full list follows.
     return R"(Usage: brinewhistle [OPTION]...
-An aquarium in coloured text characters: in the terminal, in an X11 window,
-over the whole screen, as an XScreenSaver hack, or as a picture.
+An aquarium in coloured text characters: in the terminal, in a window, over
+every screen or as the desktop background (Wayland or X11), as an XScreenSaver
+hack, or as a picture.
 
   brinewhistle               in this terminal, until a key is pressed
-  brinewhistle --window      in an X11 window; Escape, q or closing it ends it
-  brinewhistle --fullscreen  over the whole X screen, as a screen saver; a key,
+  brinewhistle --window      in a window; Escape, q or closing it ends it
+  brinewhistle --fullscreen  over every screen, as a screen saver; a key,
                              a click or a move of the pointer ends it
+  brinewhistle --wallpaper   as a live desktop background, until SIGTERM
   brinewhistle --root        as an XScreenSaver hack (see man brinewhistle)
   brinewhistle --png FILE    a PNG picture, 1920x1080 unless --geometry WxH
   brinewhistle --print       a picture as plain text (--gallery: every drawing)
@@ -245,7 +259,7 @@ Stored settings: ~/.config/brinewhistle/settings.ini (see below).
 A lock for tmux: "set -g lock-command brinewhistle"; a blanker for GNU screen:
 "blankerprg brinewhistle".
 
-Exit status 0 when it ends normally, 1 when the terminal or the X display
+Exit status 0 when it ends normally, 1 when the terminal or the display
 cannot be used, 2 for a bad command line. Full details follow.
 
 In the terminal it runs until a key is pressed (only Escape with --exit-on-esc;
@@ -302,11 +316,21 @@ Pixels (the font is bold monospace, fitted to the size):
                        16 x N / 96 pixels high (default: the X resource
                        Xft.dpi, else the screen's size in millimetres; 96
                        for --png)
-      --window         show the aquarium in an X11 window; Escape or q
-                       closes it
-      --fullscreen     one X11 window over the whole screen with the pointer
-                       hidden; a key, a click or a pointer move of more than 5
-                       pixels ends it (only Escape with --exit-on-esc)
+      --window         show the aquarium in a window (on Wayland: app id
+                       "brinewhistle"); Escape or q closes it
+      --fullscreen     cover every screen with the pointer hidden; a key, a
+                       click or a pointer move of more than 5 pixels ends it
+                       (only Escape with --exit-on-esc); on Wayland one
+                       overlay layer (else a full-screen window) per output
+      --wallpaper      a live desktop background under every window, one per
+                       output, that takes no keys or clicks; SIGTERM or SIGINT
+                       ends it with status 0 (on Wayland it needs the
+                       layer-shell of sway, Hyprland or KDE; GNOME has none)
+      --display-server wayland|x11
+                       the window system of --window, --fullscreen and
+                       --wallpaper (default: Wayland when WAYLAND_SOCKET or
+                       WAYLAND_DISPLAY offers a connection, else X11 on
+                       DISPLAY)
       --root, -root    run as an XScreenSaver hack: draw into the window named
                        by $XSCREENSAVER_WINDOW, or else into the root window
       --window-id ID, -window-id ID
@@ -316,14 +340,16 @@ Pixels (the font is bold monospace, fitted to the size):
       --version        show the version and exit
 
 Exit status: 0 when the aquarium ends or printing succeeds (also when the
-output is closed early, or a hack's window is destroyed), 1 when the terminal
-or the X display cannot be used or is lost, or the output cannot be written, 2
-for a bad command line, a font that cannot be found, a picture that cannot be
-written, or when the aquarium is asked for without a terminal. A signal that
-would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the like) first
-gives the terminal back, then ends it by that same signal, so a shell sees
-128 + its number (130 for Ctrl-C) and a loop around the program stops. Ctrl-Z
-gives the terminal back until fg.
+output is closed early, or a hack's window is destroyed), 1 when the terminal,
+the X display or the Wayland compositor cannot be used or is lost (or there is
+no display at all), or the output cannot be written, 2 for a bad command line,
+a window system this build lacks, a font that cannot be found, a picture that
+cannot be written, or when the aquarium is asked for without a terminal. A
+signal that would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the
+like) first gives the terminal back, then ends it by that same signal, so a
+shell sees 128 + its number (130 for Ctrl-C) and a loop around the program
+stops; on Wayland, and for --wallpaper, SIGTERM and SIGINT end it with status
+0. Ctrl-Z gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";

@@ -9,14 +9,16 @@
 #include <string_view>
 
 #include "display/surface_limits.h"
+#include "shell/posix/display_server.h"
 #include "shell/common/saver_settings.h"
 
 namespace bw {
 
-// Png writes one picture, Window opens a top-level X11 window, FullScreen one that covers
-// the whole screen and ends as a screen saver does, Hack draws into a window that
-// XScreenSaver (or the command line) names.
-enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, FullScreen, Hack, Help, Version };
+// Png writes one picture, Window opens a top-level window, FullScreen covers every screen
+// and ends as a screen saver does, Wallpaper lies under every other window as a live
+// desktop background, Hack draws into a window that XScreenSaver (or the command line)
+// names.
+enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, FullScreen, Wallpaper, Hack, Help, Version };
 
 struct PosixOptions {
     RunMode mode = RunMode::TerminalSaver;
@@ -40,6 +42,9 @@ struct PosixOptions {
     std::optional<int32_t> dpi;
     // The hack's window when $XSCREENSAVER_WINDOW names none: an id, or else the root.
     std::optional<uint32_t> windowId;
+    // The window system of --window, --fullscreen and --wallpaper; unset: the one the
+    // environment offers.
+    std::optional<DisplayServer> displayServer;
 };
 
 inline constexpr int32_t kMaxPrintSide = 10000;

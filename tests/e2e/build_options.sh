@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The window systems are optional: a build without X11 makes the terminal and picture
-# program and its tests, and says clearly that it has no windows; asking for X11 where
-# its development files are missing stops at configure time with a message.
+# The window systems are optional: a build without X11 and Wayland makes the terminal
+# and picture program and its tests, and says clearly that it has no windows; asking for
+# X11 where its development files are missing stops at configure time with a message.
 # Usage: build_options.sh BUILD_ROOT
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -13,6 +13,8 @@ pass() { printf 'ok:   %s\n' "$*"; }
 # No platform header outside its own room: the folders, not #ifdefs, keep X11 out.
 stray=$(cd "$root" && git grep -l -E '#include <X11/' -- ':!shell/x11/' ':!tests/e2e/' 2>/dev/null)
 [ -z "$stray" ] && pass "X11 headers only in shell/x11/" || fail "X11 headers outside shell/x11/: $stray"
+stray=$(cd "$root" && git grep -l -E '#include <(wayland-|xkbcommon/|libdecor)' -- ':!shell/wayland/' ':!tests/e2e/' 2>/dev/null)
+[ -z "$stray" ] && pass "Wayland headers only in shell/wayland/" || fail "Wayland headers outside shell/wayland/: $stray"
 
 # Hiding the package as a machine without libx11-dev would.
 log=$(cmake -S "$root" -B "$build-missing" -DBW_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON 2>&1)
@@ -23,9 +25,10 @@ else
 fi
 rm -rf "$build-missing"
 
-log=$(cmake -S "$root" -B "$build" -DBW_X11=OFF -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DBW_BENCH=OFF -DBW_WERROR=ON 2>&1)
+log=$(cmake -S "$root" -B "$build" -DBW_X11=OFF -DBW_WAYLAND=OFF -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DBW_BENCH=OFF \
+    -DBW_WERROR=ON 2>&1)
 if [ $? -ne 0 ]; then
-    fail "configure without X11"; printf '%s\n' "$log" >&2
+    fail "configure without X11 and Wayland"; printf '%s\n' "$log" >&2
 elif ! grep -q 'front ends: terminal, pictures$' <<<"$log"; then
     fail "configure does not say it builds only the terminal and pictures"
 else
@@ -38,10 +41,14 @@ else
 fi
 program="$build/brinewhistle"
 if [ -x "$program" ]; then
-    if ldd "$program" | grep -q libX11; then fail "the program links libX11"; else pass "the program does not link libX11"; fi
-    for option in --window --fullscreen --root; do
+    if ldd "$program" | grep -q -E 'libX11|libwayland'; then
+        fail "the program links libX11 or libwayland"
+    else
+        pass "the program links neither libX11 nor libwayland"
+    fi
+    for option in --window --fullscreen --wallpaper --root; do
         err=$("$program" "$option" 2>&1 >/dev/null); status=$?
-        if [ "$status" -eq 2 ] && grep -q "no X11 support" <<<"$err"; then
+        if [ "$status" -eq 2 ] && grep -q -E "no X11 (or Wayland )?support" <<<"$err"; then
             pass "$option: exit 2, \"$err\""
         else
             fail "$option: exit $status, \"$err\""

@@ -67,6 +67,12 @@ if [[ $depends == *"libc6 (>= "* && $depends == *"libstdc++6 (>= "* ]]; then
 else
     e2e_fail "Depends does not look computed: '$depends'"
 fi
+# The Wayland front end links the client library, xkbcommon and libdecor; libdecor's
+# plugin, which draws a window's frame where the compositor does not, is loaded at run time.
+for library in libwayland-client0 libxkbcommon0 libdecor-0-0; do
+    if [[ $depends == *"$library"* ]]; then e2e_pass "Depends names $library"; else e2e_fail "Depends lacks $library"; fi
+done
+expect_eq "Recommends libdecor's frame plugin" "$(dpkg-deb -f "$deb" Recommends)" libdecor-0-plugin-1-cairo
 
 if readelf -S "$program" | grep -qE '\.symtab|\.debug_'; then e2e_fail "/usr/bin/brinewhistle is not stripped"; else e2e_pass "/usr/bin/brinewhistle stripped"; fi
 # One copy of the program: the hack is a relative link to it.

@@ -4,7 +4,7 @@
 // - a refused one gets exactly one line of the usual form;
 // - the accepted options, written back as arguments, parse to the same options;
 // - pixel sizes stay within 1..16384, the DPI within 48..480 and a hack's window id is
-//   never 0;
+//   never 0; a window system is chosen only for --window, --fullscreen and --wallpaper;
 // - --help anywhere wins; the key rule without onlyEscape is "any byte", and bytes split
 //   across two reads are judged as in one.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -25,7 +25,8 @@ bool same(const PosixOptions& a, const PosixOptions& b) {
     return a.mode == b.mode && a.fish == b.fish && a.noWater == b.noWater && a.exitOnEsc == b.exitOnEsc &&
            a.columns == b.columns && a.rows == b.rows && a.ticks == b.ticks && a.colors == b.colors &&
            a.seed == b.seed && a.pngFile == b.pngFile && a.width == b.width && a.height == b.height &&
-           a.geometryGiven == b.geometryGiven && a.font == b.font && a.dpi == b.dpi && a.windowId == b.windowId;
+           a.geometryGiven == b.geometryGiven && a.font == b.font && a.dpi == b.dpi && a.windowId == b.windowId &&
+           a.displayServer == b.displayServer;
 }
 
 std::vector<std::string> writtenBack(const PosixOptions& o) {
@@ -35,6 +36,10 @@ std::vector<std::string> writtenBack(const PosixOptions& o) {
     if (o.mode == RunMode::Png) args.push_back("--png=" + o.pngFile);  // a file named "--help" stays a file
     if (o.mode == RunMode::Window) args.push_back("--window");
     if (o.mode == RunMode::FullScreen) args.push_back("--fullscreen");
+    if (o.mode == RunMode::Wallpaper) args.push_back("--wallpaper");
+    if (o.displayServer) {
+        args.push_back(*o.displayServer == DisplayServer::Wayland ? "--display-server=wayland" : "--display-server=x11");
+    }
     if (o.mode == RunMode::Hack) args.push_back(o.windowId ? "--window-id=" + std::to_string(*o.windowId) : "--root");
     if (o.geometryGiven) args.push_back("--geometry=" + std::to_string(o.width) + "x" + std::to_string(o.height));
     if (o.font) args.push_back("--font=" + *o.font);
@@ -61,7 +66,8 @@ std::string nextArgument(FuzzedDataProvider& input) {
     static constexpr const char* kNames[] = {"--help", "-h", "--version", "--print", "--gallery", "--no-water",
                                              "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed",
                                              "--png", "--geometry", "--font", "--dpi", "--window", "--fullscreen",
-                                             "--root", "-root", "--window-id", "-window-id"};
+                                             "--root", "-root", "--window-id", "-window-id", "--wallpaper",
+                                             "--display-server"};
     const uint8_t how = input.ConsumeIntegralInRange<uint8_t>(0, 3);
     const std::string name = kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
     switch (how) {
@@ -122,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (o.mode != RunMode::Png && o.mode != RunMode::Window && o.mode != RunMode::Version) {
         BW_FUZZ_CHECK(!o.geometryGiven, "--geometry accepted without --png or --window");
+    }
+    if (o.mode != RunMode::Window && o.mode != RunMode::FullScreen && o.mode != RunMode::Wallpaper &&
+        o.mode != RunMode::Version) {
+        BW_FUZZ_CHECK(!o.displayServer, "--display-server accepted without a window mode");
     }
     if (o.mode != RunMode::Version) {
         const ParsedOptions again = parse(writtenBack(o));

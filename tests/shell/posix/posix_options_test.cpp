@@ -144,12 +144,22 @@ TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
         {{"--root", "--dpi", "96.5"}, "'96.5'"},
         {{"--fullscreen", "--dpi", ""}, "--dpi wants"},
         {{"--fullscreen", "--dpi"}, "--dpi needs a value"},
-        {{"--dpi", "96"}, "--dpi is only for --png, --window, --fullscreen and --root"},
+        {{"--dpi", "96"}, "--dpi is only for --png, --window, --fullscreen, --wallpaper and --root"},
         {{"--print", "--dpi", "96"}, "--dpi is only for"},
         {{"--fullscreen", "--geometry", "800x600"}, "--geometry is only for --png and --window"},
         {{"--fullscreen", "--window"}, "choose one of"},
         {{"--fullscreen", "--root"}, "choose one of"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--wallpaper", "--fullscreen"}, "choose one of"},
+        {{"--wallpaper", "--geometry", "800x600"}, "--geometry is only for --png and --window"},
+        {{"--wallpaper=1"}, "--wallpaper takes no value"},
+        {{"--window", "--display-server", "mir"}, "--display-server wants wayland or x11, not 'mir'"},
+        {{"--window", "--display-server=Wayland"}, "'Wayland'"},
+        {{"--window", "--display-server="}, "--display-server wants"},
+        {{"--fullscreen", "--display-server"}, "--display-server needs a value"},
+        {{"--display-server", "x11"}, "--display-server is only for --window, --fullscreen and --wallpaper"},
+        {{"--root", "--display-server", "x11"}, "--display-server is only for"},
+        {{"--png", "a.png", "--display-server", "wayland"}, "--display-server is only for"},
     };
     for (const Case& c : cases) {
         const std::string context = joined(c.arguments);
@@ -189,6 +199,8 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
         {{"-window-id", "0xffffffff", "--root"}, RunMode::Hack, 1920, 1080, {}, 0xFFFFFFFFu, 0},
         {{"--fullscreen", "--font", "monospace:bold", "--exit-on-esc"}, RunMode::FullScreen, 1920, 1080,
          "monospace:bold", {}, 0},
+        {{"--wallpaper", "--font", "monospace:bold", "--fish", "20"}, RunMode::Wallpaper, 1920, 1080, "monospace:bold",
+         {}, 0},
     };
     for (const Case& c : cases) {
         const std::string context = joined(c.arguments);
@@ -210,6 +222,7 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
                                          std::pair{std::vector<std::string_view>{"-root", "--dpi", "144"}, 144}}) {
         EXPECT_EQ(parsePosixOptions(arguments).options.dpi, dpi) << arguments[0];
     }
+    EXPECT_EQ(parse({"--wallpaper", "--dpi", "120"}).options.dpi, 120);
     EXPECT_FALSE(parse({"--window"}).options.geometryGiven);
     EXPECT_TRUE(parse({"--window", "--geometry", "300x200"}).options.geometryGiven);
 }
@@ -304,9 +317,18 @@ TEST(PosixOptions, HelpDescribesEveryOption) {
                                "--colors", "--gallery", "--help", "--version", "--png", "--geometry", "--font",
                                "--window", "--root", "-root", "--window-id", "XSCREENSAVER_WINDOW", "nbpoisson", "sansEau", "exitOnlyOnESC",
                                "XDG_CONFIG_HOME", "COLORTERM", "NO_COLOR", "terminfo", "--dpi", "--fullscreen", "Xft.dpi",
-                               "Exit status", "128 + "}) {
+                               "Exit status", "128 + ", "--wallpaper", "--display-server", "WAYLAND_DISPLAY",
+                               "WAYLAND_SOCKET"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+}
+
+TEST(PosixOptions, TakesTheDisplayServerForTheWindowModes) {
+    EXPECT_EQ(parse({"--window"}).options.displayServer, std::nullopt);
+    EXPECT_EQ(parse({"--window", "--display-server", "wayland"}).options.displayServer, DisplayServer::Wayland);
+    EXPECT_EQ(parse({"--display-server=x11", "--fullscreen"}).options.displayServer, DisplayServer::X11);
+    EXPECT_EQ(parse({"--wallpaper", "--display-server", "x11", "--display-server", "wayland"}).options.displayServer,
+              DisplayServer::Wayland);
 }
 
 TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {

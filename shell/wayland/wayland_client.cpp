@@ -1,0 +1,311 @@
+#include "shell/wayland/wayland_client.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/wayland/wayland_layer.h"
+
+namespace bw::wl {
+namespace {
+
+// The versions whose events the listeners below handle; a newer compositor speaks these.
+constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
+constexpr uint32_t kOutputVersion = 4;      // name
+constexpr uint32_t kSeatVersion = 5;
+constexpr uint32_t kWmBaseVersion = 2;
+
+uint32_t bounded(uint32_t offered, uint32_t handled) { return std::min(offered, handled); }
+
+Client* self(void* data) { return static_cast<Client*>(data); }
+Output* asOutput(void* data) { return static_cast<Output*>(data); }
+
+}  // namespace
+
+const wl_registry_listener Client::kRegistryListener = {
+    .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+        self(data)->bindGlobal(registry, name, interface, version);
+    },
+    .global_remove = [](void* data, wl_registry*, uint32_t name) { self(data)->removeGlobal(name); },
+};
+
+const wl_output_listener Client::kOutputListener = {
+    .geometry = [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+                   int32_t) {
+        asOutput(data)->x = x;
+        asOutput(data)->y = y;
+    },
+    .mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+        if (flags & WL_OUTPUT_MODE_CURRENT) {
+            asOutput(data)->modeWidth = width;
+            asOutput(data)->modeHeight = height;
+        }
+    },
+    .done =
+        [](void* data, wl_output*) {
+            Output* output = asOutput(data);
+            if (output->described) return;
+            output->described = true;
+            if (output->owner->onOutputReady) output->owner->onOutputReady(*output);
+        },
+    .scale = [](void* data, wl_output*, int32_t factor) { asOutput(data)->scale = factor; },
+    .name = [](void* data, wl_output*, const char* name) { asOutput(data)->name = name; },
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+const xdg_wm_base_listener Client::kWmBaseListener = {
+    .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+const wl_seat_listener Client::kSeatListener = {
+    .capabilities = [](void* data, wl_seat*, uint32_t capabilities) { self(data)->seatCapabilities(capabilities); },
+    .name = [](void*, wl_seat*, const char*) {},
+};
+
+const wl_pointer_listener Client::kPointerListener = {
+    .enter = [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+        Client* client = self(data);
+        client->pointerSurface_ = surface;
+        // A null cursor hides the pointer over our surface.
+        if (client->hidePointer_) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        if (client->sink_) client->sink_->pointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    .leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) { self(data)->pointerSurface_ = nullptr; },
+    .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        Client* client = self(data);
+        if (client->sink_ && client->pointerSurface_) {
+            client->sink_->pointerAt(client->pointerSurface_, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        }
+    },
+    .button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+        Client* client = self(data);
+        if (client->sink_ && state == WL_POINTER_BUTTON_STATE_PRESSED) client->sink_->buttonPressed(button);
+    },
+    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+    .frame = [](void*, wl_pointer*) {},
+    .axis_source = [](void*, wl_pointer*, uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
+    .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
+};
+
+const wl_keyboard_listener Client::kKeyboardListener = {
+    .keymap = [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+        self(data)->keymap(format, fd, size);
+    },
+    // The keys held as the keyboard comes to us (the Enter that started the program) are
+    // no keys pressed at the saver.
+    .enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+    .leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
+    .key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) { self(data)->key(key, state); },
+    .modifiers = [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                    uint32_t group) {
+        Client* client = self(data);
+        if (client->keyState_) xkb_state_update_mask(client->keyState_, depressed, latched, locked, 0, 0, group);
+    },
+    .repeat_info = [](void*, wl_keyboard*, int32_t, int32_t) {},
+};
+
+std::unique_ptr<Client> Client::connect(std::string& error) {
+    // libwayland's own messages would come on top of our one line (and precede a quiet
+    // fallback to X11); what went wrong is reported by us.
+    wl_log_set_handler_client([](const char*, va_list) {});
+    std::unique_ptr<Client> client(new Client());
+    client->display_ = wl_display_connect(nullptr);
+    if (!client->display_) {
+        const int reason = errno;
+        const char* socket = std::getenv("WAYLAND_SOCKET");
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        if (socket && *socket) {
+            error = "brinewhistle: cannot use the Wayland connection that WAYLAND_SOCKET hands in ('" +
+                    std::string(socket) + "')";
+        } else {
+            const std::string display = name && *name ? name : "wayland-0";
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            // A display given by name lives in XDG_RUNTIME_DIR, without which there is none.
+            const bool noRuntime = display.front() != '/' && !(runtime && *runtime);
+            error = "brinewhistle: cannot connect to the Wayland display '" + display + "': " +
+                    (noRuntime ? std::string("XDG_RUNTIME_DIR is not set") : std::string(std::strerror(reason)));
+        }
+        return nullptr;
+    }
+    client->registry_ = wl_display_get_registry(client->display_);
+    wl_registry_add_listener(client->registry_, &kRegistryListener, client.get());
+    // The first round trip lists the globals; the second brings the outputs' descriptions
+    // and the seat's capabilities.
+    if (wl_display_roundtrip(client->display_) < 0 || wl_display_roundtrip(client->display_) < 0) {
+        error = client->connectionError();
+        if (error.empty()) error = "brinewhistle: the Wayland compositor did not answer";
+        return nullptr;
+    }
+    if (!client->compositor_ || !client->shm_) {
+        error = "brinewhistle: the Wayland compositor offers no wl_compositor or wl_shm; cannot draw";
+        return nullptr;
+    }
+    return client;
+}
+
+Client::~Client() {
+    if (!display_) return;
+    if (keyState_) xkb_state_unref(keyState_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (xkb_) xkb_context_unref(xkb_);
+    if (pointer_) wl_pointer_destroy(pointer_);
+    if (keyboard_) wl_keyboard_destroy(keyboard_);
+    if (seat_) wl_seat_destroy(seat_);
+    for (const auto& output : outputs_) wl_output_destroy(output->output);
+    if (decoration_) zxdg_decoration_manager_v1_destroy(decoration_);
+    if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
+    if (viewporter_) wp_viewporter_destroy(viewporter_);
+    if (layerShell_) destroyLayerShell(layerShell_);
+    if (wmBase_) xdg_wm_base_destroy(wmBase_);
+    if (shm_) wl_shm_destroy(shm_);
+    if (compositor_) wl_compositor_destroy(compositor_);
+    if (registry_) wl_registry_destroy(registry_);
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+Output* Client::outputOf(wl_output* output) const {
+    for (const auto& known : outputs_) {
+        if (known->output == output) return known.get();
+    }
+    return nullptr;
+}
+
+void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    const std::string_view kind = interface;
+    const auto bind = [&](const wl_interface* wanted, uint32_t handled) {
+        return wl_registry_bind(registry, name, wanted, bounded(version, handled));
+    };
+    if (kind == wl_compositor_interface.name && !compositor_) {
+        compositor_ = static_cast<wl_compositor*>(bind(&wl_compositor_interface, kCompositorVersion));
+    } else if (kind == wl_shm_interface.name && !shm_) {
+        shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (kind == xdg_wm_base_interface.name && !wmBase_) {
+        wmBase_ = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, kWmBaseVersion));
+        xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
+    } else if (kind == wp_viewporter_interface.name && !viewporter_) {
+        viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (kind == wp_fractional_scale_manager_v1_interface.name && !fractional_) {
+        fractional_ = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
+    } else if (kind == zxdg_decoration_manager_v1_interface.name && !decoration_) {
+        decoration_ = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (kind == wl_seat_interface.name && !seat_) {
+        seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, kSeatVersion));
+        seatName_ = name;
+        wl_seat_add_listener(seat_, &kSeatListener, this);
+    } else if (kind == wl_output_interface.name) {
+        auto output = std::make_unique<Output>();
+        output->owner = this;
+        output->globalName = name;
+        output->name = "output-" + std::to_string(++outputsMade_);
+        output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
+        wl_output_add_listener(output->output, &kOutputListener, output.get());
+        outputs_.push_back(std::move(output));
+    } else if (!layerShell_ && layerShellWanted() && kind == "zwlr_layer_shell_v1") {
+        layerShell_ = bindLayerShell(registry, name, version);
+    }
+}
+
+void Client::removeGlobal(uint32_t name) {
+    const auto gone = std::find_if(outputs_.begin(), outputs_.end(),
+                                   [name](const std::unique_ptr<Output>& output) { return output->globalName == name; });
+    if (gone != outputs_.end()) {
+        if (onOutputGone) onOutputGone(**gone);
+        wl_output_destroy((*gone)->output);
+        outputs_.erase(gone);
+        return;
+    }
+    if (seat_ && name == seatName_) {
+        if (pointer_) wl_pointer_destroy(pointer_);
+        if (keyboard_) wl_keyboard_destroy(keyboard_);
+        wl_seat_destroy(seat_);
+        pointer_ = nullptr;
+        keyboard_ = nullptr;
+        seat_ = nullptr;
+        pointerSurface_ = nullptr;
+    }
+}
+
+void Client::seatCapabilities(uint32_t capabilities) {
+    const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    const bool hasKeyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+    if (hasPointer && !pointer_) {
+        pointer_ = wl_seat_get_pointer(seat_);
+        wl_pointer_add_listener(pointer_, &kPointerListener, this);
+    } else if (!hasPointer && pointer_) {
+        wl_pointer_destroy(pointer_);
+        pointer_ = nullptr;
+        pointerSurface_ = nullptr;
+    }
+    if (hasKeyboard && !keyboard_) {
+        keyboard_ = wl_seat_get_keyboard(seat_);
+        wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
+    } else if (!hasKeyboard && keyboard_) {
+        wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
+    }
+}
+
+void Client::setInput(InputSink* sink, bool hidePointer) {
+    sink_ = sink;
+    hidePointer_ = hidePointer;
+}
+
+void Client::keymap(uint32_t format, int fd, uint32_t size) {
+    bool read = false;
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            // The text ends with a NUL that size counts; a map without one is cut at size.
+            const char* chars = static_cast<const char*>(text);
+            xkb_keymap* map = xkb_ ? xkb_keymap_new_from_buffer(xkb_, chars, strnlen(chars, size),
+                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                   : nullptr;
+            munmap(text, size);
+            if (map) {
+                if (keyState_) xkb_state_unref(keyState_);
+                if (keymap_) xkb_keymap_unref(keymap_);
+                keymap_ = map;
+                keyState_ = xkb_state_new(map);
+                read = keyState_ != nullptr;
+            }
+        }
+    }
+    close(fd);
+    if (!read && !keymapFailed_) {
+        std::fprintf(stderr, "brinewhistle: cannot read the keyboard's keymap; Escape is taken as the key at its usual place\n");
+    }
+    keymapFailed_ = !read;
+}
+
+void Client::key(uint32_t keycode, uint32_t state) {
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !sink_) return;
+    // xkbcommon numbers keys as X does: the evdev code plus 8.
+    const uint32_t keysym = keyState_ && !keymapFailed_ ? xkb_state_key_get_one_sym(keyState_, keycode + 8) : 0;
+    sink_->keyPressed(keysym, keycode);
+}
+
+std::string Client::connectionError() const {
+    const int error = wl_display_get_error(display_);
+    if (error == 0) return {};
+    if (error == EPROTO) {
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        const uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+        return "brinewhistle: the Wayland compositor ended the connection for a protocol error (" +
+               std::string(interface ? interface->name : "unknown") + ", code " + std::to_string(code) + ")";
+    }
+    return "brinewhistle: lost the connection to the Wayland compositor: " + std::string(std::strerror(error));
+}
+
+}  // namespace bw::wl

@@ -1,0 +1,123 @@
+// One connection to a Wayland compositor: the globals the front end binds, the outputs as
+// they come and go, and the seat's keyboard and pointer turned into plain calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/wayland/wayland_protocols.h"
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+struct zwlr_layer_shell_v1;
+
+namespace bw::wl {
+
+class Client;
+
+struct Output {
+    Client* owner = nullptr;
+    uint32_t globalName = 0;
+    wl_output* output = nullptr;
+    std::string name;  // "HEADLESS-1", "DP-2": from wl_output v4, else made up
+    int32_t x = 0;     // position in the compositor's logical space
+    int32_t y = 0;
+    int32_t modeWidth = 0;  // the current mode, in pixels
+    int32_t modeHeight = 0;
+    int32_t scale = 1;
+    // The first done event arrived: the description above is whole.
+    bool described = false;
+};
+
+// Where seat input goes: the saver's exit rules, or a window's own keys.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // The pointer is over surface at (x, y) in its logical pixels.
+    virtual void pointerAt(wl_surface* surface, double x, double y) = 0;
+    virtual void buttonPressed(uint32_t button) = 0;
+    // keysym as xkbcommon reads it in the current layout (0 when no keymap could be read);
+    // keycode as evdev numbers it.
+    virtual void keyPressed(uint32_t keysym, uint32_t keycode) = 0;
+};
+
+class Client {
+public:
+    // Connects to the compositor that WAYLAND_SOCKET or WAYLAND_DISPLAY names and reads its
+    // globals and outputs. Null, with one line in error, when that fails.
+    static std::unique_ptr<Client> connect(std::string& error);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    wl_display* display() const { return display_; }
+    wl_compositor* compositor() const { return compositor_; }
+    wl_shm* shm() const { return shm_; }
+    xdg_wm_base* wmBase() const { return wmBase_; }
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScale() const { return fractional_; }
+    zxdg_decoration_manager_v1* decorationManager() const { return decoration_; }
+
+    const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
+    Output* outputOf(wl_output* output) const;
+
+    // Called from dispatch when an output has been described for the first time, and just
+    // before an output that went away is destroyed.
+    std::function<void(Output&)> onOutputReady;
+    std::function<void(Output&)> onOutputGone;
+
+    // Input from the seat goes to sink (null: nowhere). hidePointer: no cursor over our
+    // surfaces.
+    void setInput(InputSink* sink, bool hidePointer);
+    // A keymap arrived that xkbcommon could not read; keys then fall back to evdev codes.
+    bool keymapFailed() const { return keymapFailed_; }
+
+    // One line on what ended the connection, or empty while it works.
+    std::string connectionError() const;
+
+private:
+    Client() = default;
+    void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    void removeGlobal(uint32_t name);
+    void seatCapabilities(uint32_t capabilities);
+    void keymap(uint32_t format, int fd, uint32_t size);
+    void key(uint32_t keycode, uint32_t state);
+
+    static const wl_registry_listener kRegistryListener;
+    static const wl_output_listener kOutputListener;
+    static const wl_seat_listener kSeatListener;
+    static const wl_pointer_listener kPointerListener;
+    static const wl_keyboard_listener kKeyboardListener;
+    static const xdg_wm_base_listener kWmBaseListener;
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractional_ = nullptr;
+    zxdg_decoration_manager_v1* decoration_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    uint32_t seatName_ = 0;
+    wl_pointer* pointer_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    uint32_t outputsMade_ = 0;
+
+    InputSink* sink_ = nullptr;
+    bool hidePointer_ = false;
+    wl_surface* pointerSurface_ = nullptr;
+    xkb_context* xkb_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* keyState_ = nullptr;
+    bool keymapFailed_ = false;
+};
+
+}  // namespace bw::wl

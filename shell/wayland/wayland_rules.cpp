@@ -1,0 +1,106 @@
+#include "shell/wayland/wayland_rules.h"
+
+#include <algorithm>
+
+#include "display/surface_limits.h"
+#include "display/text_renderer.h"
+
+namespace bw::wl {
+
+SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvailable,
+                         std::span<const int32_t> enteredOutputScales, int32_t outputScaleHint) {
+    if (preferred120 && viewportAvailable && *preferred120 > 0) {
+        const int32_t s = std::clamp(*preferred120, kScaleDenominator, kMaxScale * kScaleDenominator);
+        // A whole scale goes through the buffer scale: no viewport, no rounding of sizes.
+        if (s % kScaleDenominator == 0) return SurfaceScale{s, false};
+        return SurfaceScale{s, true};
+    }
+    int32_t scale = 0;
+    for (const int32_t entered : enteredOutputScales) scale = std::max(scale, entered);
+    if (scale <= 0) scale = outputScaleHint;
+    scale = std::clamp(scale, 1, kMaxScale);
+    return SurfaceScale{scale * kScaleDenominator, false};
+}
+
+LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, int32_t modeWidth, int32_t modeHeight,
+                              int32_t outputScale) {
+    const int32_t scale = std::clamp(outputScale, 1, kMaxScale);
+    const auto fromMode = [scale](int32_t mode) { return mode > 0 ? (mode + scale - 1) / scale : 0; };
+    LogicalSize size{configureWidth > 0 ? configureWidth : fromMode(modeWidth),
+                     configureHeight > 0 ? configureHeight : fromMode(modeHeight)};
+    if (size.empty()) return LogicalSize{};
+    return size;
+}
+
+BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale) {
+    if (logical.empty()) return BufferPlan{};
+    // Sizes far past any screen are cut to the ceiling before they are multiplied.
+    const int64_t lw = std::min<int64_t>(logical.width, kMaxSurfaceSide);
+    const int64_t lh = std::min<int64_t>(logical.height, kMaxSurfaceSide);
+    int64_t width = 0, height = 0;
+    if (scale.fractional) {
+        width = (lw * scale.scale120 + kScaleDenominator / 2) / kScaleDenominator;
+        height = (lh * scale.scale120 + kScaleDenominator / 2) / kScaleDenominator;
+    } else {
+        width = lw * scale.bufferScale();
+        height = lh * scale.bufferScale();
+    }
+    const SurfaceSize drawn = surfaceWithinCeiling(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
+                                                   static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX)));
+    BufferPlan plan;
+    plan.width = drawn.width;
+    plan.height = drawn.height;
+    if (scale.fractional) {
+        // The viewport shows the buffer at the logical size it stands for; a side cut to
+        // the ceiling stands for less.
+        const auto logicalSide = [&scale](int32_t drawnSide, int64_t wanted, int64_t logicalWanted) {
+            return drawnSide == wanted ? static_cast<int32_t>(logicalWanted)
+                                       : static_cast<int32_t>(int64_t{drawnSide} * kScaleDenominator / scale.scale120);
+        };
+        plan.logicalWidth = logicalSide(drawn.width, width, lw);
+        plan.logicalHeight = logicalSide(drawn.height, height, lh);
+    } else {
+        const int32_t s = scale.bufferScale();
+        plan.width -= plan.width % s;
+        plan.height -= plan.height % s;
+        plan.logicalWidth = plan.width / s;
+        plan.logicalHeight = plan.height / s;
+    }
+    if (plan.width <= 0 || plan.height <= 0 || plan.logicalWidth <= 0 || plan.logicalHeight <= 0) return BufferPlan{};
+    plan.stride = plan.width * 4;
+    return plan;
+}
+
+int32_t startFontHeightForScale(int32_t dpi, SurfaceScale scale) {
+    const int64_t scaledDpi = int64_t{dpi > 0 ? dpi : TextRenderer::kBaseDpi} * scale.scale120 / kScaleDenominator;
+    return startFontHeightForDpi(static_cast<int32_t>(std::min<int64_t>(scaledDpi, INT32_MAX)));
+}
+
+bool SaverInput::pointerAt(ScreenPoint where) {
+    const SaverDecision decision = decideSaverMessage(saver_msg::kMouseMove, 0, mode_);
+    if (decision.action != SaverAction::PointerTest) {
+        // With only Escape ending it, the pointer is still watched from its first place.
+        if (!watch_.seen()) watch_.startFrom(where);
+        return false;
+    }
+    return watch_.movedTooFar(where);
+}
+
+bool SaverInput::buttonPressed(uint32_t button) {
+    const uint32_t message = button == kButtonLeft     ? saver_msg::kLeftButtonDown
+                             : button == kButtonRight  ? saver_msg::kRightButtonDown
+                             : button == kButtonMiddle ? saver_msg::kMiddleButtonDown
+                                                       : 0;
+    if (message == 0) return false;
+    // The click's pointer nudge is a Windows matter: here a click simply closes.
+    const SaverAction action = decideSaverMessage(message, 0, mode_).action;
+    return action == SaverAction::Close || action == SaverAction::ClickNudgeThenClose;
+}
+
+bool SaverInput::keyPressed(bool isEscape) {
+    const SaverDecision decision =
+        decideSaverMessage(saver_msg::kKeyDown, isEscape ? saver_msg::kEscapeKey : 0, mode_);
+    return decision.action == SaverAction::Close;
+}
+
+}  // namespace bw::wl

@@ -1,0 +1,95 @@
+// The Wayland front end's decisions, apart from any Wayland call so tests can state them:
+// the scale a surface is drawn at, the size of its buffers, and how seat input maps onto
+// the saver's exit rules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "shell/common/exit_rules.h"
+
+namespace bw::wl {
+
+// Fractional scales come in 120ths (wp_fractional_scale_v1).
+inline constexpr int32_t kScaleDenominator = 120;
+// No output has a scale beyond this; a larger one is a compositor's mistake.
+inline constexpr int32_t kMaxScale = 8;
+
+struct SurfaceScale {
+    // The scale in 120ths: 120 at scale 1, 180 at 1.5, 240 at 2.
+    int32_t scale120 = kScaleDenominator;
+    // Drawn at scale120 through a viewport (buffer scale 1); otherwise the buffer scale
+    // is scale120 / 120, a whole number.
+    bool fractional = false;
+
+    int32_t bufferScale() const { return fractional ? 1 : scale120 / kScaleDenominator; }
+    bool operator==(const SurfaceScale&) const = default;
+};
+
+// The scale to draw a surface at: the compositor's preferred fractional scale when it sent
+// one and a viewport can show it; otherwise the largest integer scale of the outputs the
+// surface is on (an output's scale that is a fraction reaches us as the next whole
+// number), or, before the surface has entered any, the scale of the output it was made
+// for. Always 1 to kMaxScale.
+SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvailable,
+                         std::span<const int32_t> enteredOutputScales, int32_t outputScaleHint);
+
+// The logical size of a surface: the configure's size, or where the compositor leaves it
+// to us (0 on a side), the output's mode in logical pixels (mode / scale, rounded up).
+// Empty when neither says anything usable.
+struct LogicalSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const LogicalSize&) const = default;
+};
+LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, int32_t modeWidth, int32_t modeHeight,
+                              int32_t outputScale);
+
+// The buffer of a surface of this logical size at this scale: its pixel size, within the
+// surface ceiling (a surface larger than that is drawn in its top left part), and for an
+// integer scale a whole multiple of it on each side, as the protocol demands. Empty for an
+// empty surface.
+struct BufferPlan {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;  // bytes per row
+    // The logical size the buffer covers: the viewport's destination when fractional.
+    int32_t logicalWidth = 0;
+    int32_t logicalHeight = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    int64_t bytes() const { return int64_t{stride} * height; }
+    bool operator==(const BufferPlan&) const = default;
+};
+BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale);
+
+// The font height the renderer starts its fitting from, in buffer pixels: the DPI's
+// height (16 at 96 DPI) times the scale, so cells keep their logical size at every scale.
+int32_t startFontHeightForScale(int32_t dpi, SurfaceScale scale);
+
+// Linux input button codes (linux/input-event-codes.h) the saver looks at.
+inline constexpr uint32_t kButtonLeft = 0x110;
+inline constexpr uint32_t kButtonRight = 0x111;
+inline constexpr uint32_t kButtonMiddle = 0x112;
+
+// The full-screen saver's exit rules fed with seat events. Positions are in the
+// compositor's logical space (the output's origin plus the surface-local position).
+class SaverInput {
+public:
+    explicit SaverInput(bool onlyEscape) : mode_{false, onlyEscape} {}
+    // The pointer came over one of our surfaces: the first place seen is the reference,
+    // however far it jumped; later ones end the saver past the threshold.
+    bool pointerAt(ScreenPoint where);
+    // A button went down (not up): left, middle or right end the saver; others (side
+    // buttons, the wheel) do not.
+    bool buttonPressed(uint32_t button);
+    // A key went down; keys held when the saver started and key releases are not given.
+    bool keyPressed(bool isEscape);
+
+private:
+    SaverMode mode_;
+    PointerWatch watch_;
+};
+
+}  // namespace bw::wl

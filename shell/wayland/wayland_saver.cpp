@@ -1,0 +1,295 @@
+#include "shell/wayland/wayland_saver.h"
+
+#include <poll.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "creatures/aquarium.h"
+#include "display/raster/raster_font.h"
+#include "shell/posix/saver_start.h"
+#include "shell/posix/signal_flags.h"
+#include "shell/wayland/wayland_client.h"
+#include "shell/wayland/wayland_layer.h"
+#include "shell/wayland/wayland_surface.h"
+
+namespace bw::wl {
+namespace {
+
+constexpr int32_t kDefaultWindowWidth = 1024;
+constexpr int32_t kDefaultWindowHeight = 640;
+// evdev codes, for a keyboard whose keymap could not be read.
+constexpr uint32_t kEvdevEscape = 1;
+constexpr uint32_t kEvdevQ = 16;
+
+enum class Mode { FullScreen, Wallpaper, Window };
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 60'000));
+}
+
+class Surfaces;
+
+// The saver's exit rules over seat input.
+class SaverSink : public InputSink {
+public:
+    SaverSink(const Surfaces& surfaces, bool onlyEscape) : surfaces_(surfaces), rules_(onlyEscape) {}
+    void pointerAt(wl_surface* surface, double x, double y) override;
+    void buttonPressed(uint32_t button) override { ended_ = ended_ || rules_.buttonPressed(button); }
+    void keyPressed(uint32_t keysym, uint32_t keycode) override {
+        const bool escape = keysym == XKB_KEY_Escape || (keysym == 0 && keycode == kEvdevEscape);
+        ended_ = ended_ || rules_.keyPressed(escape);
+    }
+    bool ended() const { return ended_; }
+
+private:
+    const Surfaces& surfaces_;
+    SaverInput rules_;
+    bool ended_ = false;
+};
+
+// A window's own keys: Escape or q close it, as the X11 window does.
+class WindowSink : public InputSink {
+public:
+    void pointerAt(wl_surface*, double, double) override {}
+    void buttonPressed(uint32_t) override {}
+    void keyPressed(uint32_t keysym, uint32_t keycode) override {
+        if (keysym == XKB_KEY_Escape || keysym == XKB_KEY_q || keysym == XKB_KEY_Q ||
+            (keysym == 0 && (keycode == kEvdevEscape || keycode == kEvdevQ))) {
+            ended_ = true;
+        }
+    }
+    bool ended() const { return ended_; }
+
+private:
+    bool ended_ = false;
+};
+
+class Surfaces {
+public:
+    Surfaces(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Mode mode)
+        : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode) {}
+
+    // A surface for this output, or for the window when output is null.
+    bool add(Output* output, LogicalSize windowSize, std::string& error) {
+        auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize);
+        std::unique_ptr<SurfaceRole> role;
+        wl_output* where = output ? output->output : nullptr;
+        switch (mode_) {
+            case Mode::FullScreen:
+                role = makeLayerRole(client_, made->surface(), where, LayerKind::Overlay, *made);
+                if (!role) role = makeFullScreenToplevel(client_, made->surface(), where, *made);
+                if (!role) error = "brinewhistle: the Wayland compositor offers neither layer-shell nor xdg_wm_base";
+                break;
+            case Mode::Wallpaper:
+                made->passInputThrough();
+                role = makeLayerRole(client_, made->surface(), where, LayerKind::Background, *made);
+                break;
+            case Mode::Window:
+                role = makeWindow(client_, made->surface(), windowSize.width, windowSize.height, *made, error);
+                break;
+        }
+        if (!role) return false;
+        made->setRole(std::move(role));
+        made->commitRole();
+        list_.push_back(std::move(made));
+        return true;
+    }
+
+    void removeFor(const Output& output) {
+        list_.erase(std::remove_if(list_.begin(), list_.end(),
+                                   [&output](const std::unique_ptr<OutputSurface>& s) { return s->output() == &output; }),
+                    list_.end());
+    }
+    // Drops the surfaces whose output went or that have no usable size. True when the
+    // user closed one (the window, or a full-screen toplevel), which ends the program.
+    bool dropClosed() {
+        bool userClosed = false;
+        for (auto it = list_.begin(); it != list_.end();) {
+            if ((*it)->closed()) {
+                userClosed = userClosed || (*it)->closedByUser();
+                it = list_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return userClosed;
+    }
+
+    const std::vector<std::unique_ptr<OutputSurface>>& list() const { return list_; }
+
+private:
+    Client& client_;
+    RasterFont& font_;
+    StartOptions start_;
+    int32_t dpi_;
+    Mode mode_;
+    std::vector<std::unique_ptr<OutputSurface>> list_;
+};
+
+void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
+    for (const auto& known : surfaces_.list()) {
+        if (known->surface() != surface) continue;
+        const Output* output = known->output();
+        const ScreenPoint where{static_cast<int32_t>(std::floor(x)) + (output ? output->x : 0),
+                                static_cast<int32_t>(std::floor(y)) + (output ? output->y : 0)};
+        ended_ = ended_ || rules_.pointerAt(where);
+        return;
+    }
+}
+
+std::unique_ptr<RasterFont> openFont(const PosixOptions& options) {
+    std::string error;
+    std::unique_ptr<RasterFont> font = RasterFont::open(options.font.value_or(std::string(kDefaultFontPattern)), error);
+    if (!font) std::fprintf(stderr, "%s\n", error.c_str());
+    return font;
+}
+
+// Reads and dispatches what the compositor sent, waiting up to timeoutMs (-1: until
+// something comes) or a signal. False when the connection broke.
+bool pump(Client& client, const posix::SignalScope& signals, int timeoutMs) {
+    wl_display* display = client.display();
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) return false;
+    }
+    short events = POLLIN;
+    if (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        // The socket is full: wait until it takes more, too.
+        events |= POLLOUT;
+    }
+    short revents = 0;
+    const int ready = signals.wait(wl_display_get_fd(display), events, timeoutMs, revents);
+    if (ready > 0 && (revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0) return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+int run(Client& client, const PosixOptions& options, const SaverSettings& settings, Mode mode) {
+    if (mode == Mode::Wallpaper && !client.layerShell()) {
+        std::fprintf(stderr, layerShellBuilt()
+                                 ? "brinewhistle: this Wayland compositor has no layer-shell, so no wallpaper layer "
+                                   "(--wallpaper needs zwlr_layer_shell_v1)\n"
+                                 : "brinewhistle: this build has no layer-shell support, so --wallpaper cannot run on "
+                                   "Wayland\n");
+        return 1;
+    }
+    const std::unique_ptr<RasterFont> font = openFont(options);
+    if (!font) return 2;
+
+    posix::SignalScope signals;
+    installAquariumRoutines();
+    const int32_t dpi = options.dpi.value_or(TextRenderer::kBaseDpi);
+    Surfaces surfaces(client, *font, posix::fullScreenStart(settings), dpi, mode);
+    std::string error;
+    if (mode == Mode::Window) {
+        const LogicalSize size = options.geometryGiven ? LogicalSize{options.width, options.height}
+                                                       : LogicalSize{kDefaultWindowWidth, kDefaultWindowHeight};
+        if (!surfaces.add(nullptr, size, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        for (const auto& output : client.outputs()) {
+            if (output->described && !surfaces.add(output.get(), {}, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+        }
+        if (surfaces.list().empty()) {
+            std::fprintf(stderr, "brinewhistle: the Wayland compositor has no outputs to draw on\n");
+            return 1;
+        }
+        // Outputs plugged in later get a surface of their own; those unplugged free theirs.
+        client.onOutputReady = [&surfaces, &error](Output& output) {
+            if (!surfaces.add(&output, {}, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        };
+        client.onOutputGone = [&surfaces](Output& output) { surfaces.removeFor(output); };
+    }
+    SaverSink saverInput(surfaces, settings.exitOnlyOnESC != 0);
+    WindowSink windowInput;
+    switch (mode) {
+        case Mode::FullScreen: client.setInput(&saverInput, true); break;
+        case Mode::Window: client.setInput(&windowInput, false); break;
+        case Mode::Wallpaper: client.setInput(nullptr, false); break;
+    }
+
+    int status = 0;
+    while (!posix::SignalScope::quitRequested()) {
+        if (posix::SignalScope::takeStop()) signals.stopSelf();
+        if (posix::SignalScope::takeContinue()) {
+            for (const auto& surface : surfaces.list()) surface->resume();
+        }
+        if (saverInput.ended() || windowInput.ended()) break;
+        for (const auto& surface : surfaces.list()) surface->role()->dispatch();
+        if (surfaces.dropClosed()) break;
+        if (surfaces.list().empty() && (mode == Mode::Window || !client.outputs().empty())) {
+            // Every output there is refused a size. (With none left, it waits for one.)
+            std::fprintf(stderr, "brinewhistle: no output can show the aquarium\n");
+            status = 1;
+            break;
+        }
+
+        const Clock::time_point now = Clock::now();
+        int timeout = -1;
+        bool failed = false;
+        for (const auto& surface : surfaces.list()) {
+            if (!surface->ready()) continue;
+            if (surface->nextTick() <= now && !surface->tick(now, error)) {
+                failed = true;
+                break;
+            }
+            if (surface->ready()) {
+                const int wait = millisecondsUntil(surface->nextTick());
+                timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            }
+        }
+        if (failed) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            break;
+        }
+        if (!pump(client, signals, timeout)) {
+            error = client.connectionError();
+            std::fprintf(stderr, "%s\n", error.empty() ? "brinewhistle: lost the connection to the Wayland compositor"
+                                                       : error.c_str());
+            status = 1;
+            break;
+        }
+    }
+    client.setInput(nullptr, false);
+    client.onOutputReady = nullptr;
+    client.onOutputGone = nullptr;
+    return status;
+}
+
+}  // namespace
+
+std::shared_ptr<Client> connect(std::string& error) { return Client::connect(error); }
+
+int runFullScreen(Client& client, const PosixOptions& options, const SaverSettings& settings) {
+    return run(client, options, settings, Mode::FullScreen);
+}
+
+int runWallpaper(Client& client, const PosixOptions& options, const SaverSettings& settings) {
+    return run(client, options, settings, Mode::Wallpaper);
+}
+
+int runWindow(Client& client, const PosixOptions& options, const SaverSettings& settings) {
+    return run(client, options, settings, Mode::Window);
+}
+
+}  // namespace bw::wl

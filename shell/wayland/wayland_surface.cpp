@@ -1,0 +1,180 @@
+#include "shell/wayland/wayland_surface.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/process_state.h"
+#include "shell/wayland/wayland_client.h"
+
+namespace bw::wl {
+
+// Puts this surface's schedules into the process's place for the scene, and takes them
+// back afterwards.
+class OutputSurface::ScheduleSwap {
+public:
+    explicit ScheduleSwap(Schedules& mine) : mine_(mine) { exchange(); }
+    ~ScheduleSwap() { exchange(); }
+    ScheduleSwap(const ScheduleSwap&) = delete;
+    ScheduleSwap& operator=(const ScheduleSwap&) = delete;
+
+private:
+    void exchange() {
+        ProcessState& state = processState();
+        std::swap(state.tickInterval, mine_.tickInterval);
+        std::swap(state.adaptCounter, mine_.adaptCounter);
+        std::swap(state.nextFishTick, mine_.nextFishTick);
+        std::swap(state.nextEventTick, mine_.nextEventTick);
+        std::swap(state.firstEventPending, mine_.firstEventPending);
+    }
+    Schedules& mine_;
+};
+
+const wl_surface_listener OutputSurface::kSurfaceListener = {
+    .enter =
+        [](void* data, wl_surface*, wl_output* output) {
+            auto* self = static_cast<OutputSurface*>(data);
+            if (std::find(self->entered_.begin(), self->entered_.end(), output) == self->entered_.end()) {
+                self->entered_.push_back(output);
+            }
+        },
+    .leave =
+        [](void* data, wl_surface*, wl_output* output) {
+            auto* self = static_cast<OutputSurface*>(data);
+            self->entered_.erase(std::remove(self->entered_.begin(), self->entered_.end(), output), self->entered_.end());
+        },
+};
+
+const wp_fractional_scale_v1_listener OutputSurface::kFractionalListener = {
+    .preferred_scale = [](void* data, wp_fractional_scale_v1*, uint32_t scale) {
+        static_cast<OutputSurface*>(data)->preferred120_ = static_cast<int32_t>(std::min<uint32_t>(scale, INT32_MAX));
+    },
+};
+
+const wl_callback_listener OutputSurface::kFrameListener = {
+    .done = [](void* data, wl_callback*, uint32_t) { static_cast<OutputSurface*>(data)->frameDone(); },
+};
+
+OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
+                             LogicalSize fallback)
+    : client_(client), output_(output), fallback_(fallback), start_(start), dpi_(dpi),
+      surface_(wl_compositor_create_surface(client.compositor())),
+      target_(client.shm(), surface_, wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION),
+      presenter_(font, target_, grid_) {
+    scene_.grid = &grid_;
+    wl_surface_add_listener(surface_, &kSurfaceListener, this);
+    if (client.viewporter()) viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
+    if (client.fractionalScale() && viewport_) {
+        fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(client.fractionalScale(), surface_);
+        wp_fractional_scale_v1_add_listener(fractional_, &kFractionalListener, this);
+    }
+}
+
+OutputSurface::~OutputSurface() {
+    {
+        ScheduleSwap swap(schedules_);
+        stopScene(scene_);
+    }
+    if (frame_) wl_callback_destroy(frame_);
+    role_.reset();
+    if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    wl_surface_destroy(surface_);
+}
+
+void OutputSurface::setRole(std::unique_ptr<SurfaceRole> role) { role_ = std::move(role); }
+
+void OutputSurface::passInputThrough() {
+    wl_region* nothing = wl_compositor_create_region(client_.compositor());
+    wl_surface_set_input_region(surface_, nothing);
+    wl_region_destroy(nothing);
+}
+
+void OutputSurface::commitRole() { wl_surface_commit(surface_); }
+
+void OutputSurface::configured(int32_t width, int32_t height) {
+    if (!configured_ || width != configuredWidth_ || height != configuredHeight_) sizeChanged_ = true;
+    configured_ = true;
+    configuredWidth_ = width;
+    configuredHeight_ = height;
+}
+
+SurfaceScale OutputSurface::currentScale() const {
+    std::vector<int32_t> scales;
+    for (wl_output* output : entered_) {
+        if (const Output* known = client_.outputOf(output)) scales.push_back(known->scale);
+    }
+    return chooseScale(preferred120_, viewport_ != nullptr, scales, output_ ? output_->scale : 1);
+}
+
+void OutputSurface::restart() {
+    const SurfaceScale scale = currentScale();
+    const LogicalSize logical =
+        output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale)
+                : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
+    const BufferPlan plan = planBuffer(logical, scale);
+    if (plan.empty()) {
+        std::fprintf(stderr, "brinewhistle: the output %s has no usable size (%dx%d); nothing is drawn there\n",
+                     output_ ? output_->name.c_str() : "of the window", output_ ? output_->modeWidth : configuredWidth_,
+                     output_ ? output_->modeHeight : configuredHeight_);
+        unusable_ = true;
+        return;
+    }
+    ScheduleSwap swap(schedules_);
+    stopScene(scene_);
+    target_.setSize(plan.width, plan.height);
+    presenter_.renderer().setStartFontHeight(startFontHeightForScale(dpi_, scale));
+    if (scale.fractional) {
+        wl_surface_set_buffer_scale(surface_, 1);
+        wp_viewport_set_destination(viewport_, plan.logicalWidth, plan.logicalHeight);
+    } else {
+        if (wl_surface_get_version(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+            wl_surface_set_buffer_scale(surface_, scale.bufferScale());
+        }
+        if (viewport_) wp_viewport_set_destination(viewport_, -1, -1);
+    }
+    // The aquarium covers the whole surface: nothing below needs drawing.
+    wl_region* opaque = wl_compositor_create_region(client_.compositor());
+    wl_region_add(opaque, 0, 0, plan.logicalWidth, plan.logicalHeight);
+    wl_surface_set_opaque_region(surface_, opaque);
+    wl_region_destroy(opaque);
+    startScene(scene_, presenter_, start_);
+    scale_ = scale;
+    sizeChanged_ = false;
+}
+
+bool OutputSurface::tick(Clock::time_point now, std::string& error) {
+    if (!scene_.started || sizeChanged_ || currentScale() != scale_) {
+        restart();
+        if (unusable_) return true;
+    }
+    {
+        ScheduleSwap swap(schedules_);
+        if (paused_) {
+            resumeAfterPause(scene_);
+            paused_ = false;
+        }
+        stepScene(scene_);
+    }
+    if (target_.attachChanges(error) == WaylandTarget::Attach::Failed) return false;
+    // Also without a change: the next frame callback is what lets the next tick happen.
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+    waitingForFrame_ = true;
+    frameAskedAt_ = now;
+    wl_surface_commit(surface_);
+    nextTick_ += kTickPeriod;
+    // After a pause (hidden, stopped, a slow compositor) count afresh rather than catching
+    // up with a burst of ticks.
+    if (nextTick_ < now) nextTick_ = now + kTickPeriod;
+    return true;
+}
+
+void OutputSurface::frameDone() {
+    wl_callback_destroy(frame_);
+    frame_ = nullptr;
+    waitingForFrame_ = false;
+    // A frame that came late means the surface was out of sight: the time away is no frame.
+    if (Clock::now() - frameAskedAt_ > 2 * kTickPeriod) paused_ = true;
+}
+
+}  // namespace bw::wl

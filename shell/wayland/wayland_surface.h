@@ -1,0 +1,125 @@
+// One surface and the aquarium it shows: per output for the saver and the wallpaper, or
+// the window. Each has a scene of its own, sized for its output; frame callbacks pace it,
+// so a surface the compositor does not show is neither stepped nor drawn.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/raster/raster_backend.h"
+#include "display/raster/raster_presenter.h"
+#include "display/text_renderer.h"
+#include "engine/cell_grid.h"
+#include "engine/scene.h"
+#include "shell/wayland/wayland_role.h"
+#include "shell/wayland/wayland_rules.h"
+#include "shell/wayland/wayland_target.h"
+
+namespace bw::wl {
+
+class Client;
+struct Output;
+
+using Clock = std::chrono::steady_clock;
+// The saver window's timer period.
+inline constexpr auto kTickPeriod = std::chrono::milliseconds(100);
+
+class OutputSurface : public RoleEvents {
+public:
+    // output: the output the surface is made for (null for the window, whose size is
+    // fallback until the compositor gives one).
+    OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
+                  LogicalSize fallback);
+    ~OutputSurface() override;
+    OutputSurface(const OutputSurface&) = delete;
+    OutputSurface& operator=(const OutputSurface&) = delete;
+
+    void setRole(std::unique_ptr<SurfaceRole> role);
+    SurfaceRole* role() const { return role_.get(); }
+    // Clicks go through it to what lies below (the wallpaper).
+    void passInputThrough();
+    // Asks for the first configure.
+    void commitRole();
+
+    wl_surface* surface() const { return surface_; }
+    Output* output() const { return output_; }
+    bool closed() const { return closed_ || unusable_; }
+    // The compositor closed it in the user's name (see SurfaceRole::closedByUser).
+    bool closedByUser() const { return closed_ && role_ && role_->closedByUser(); }
+
+    // Ready when configured and the compositor asked for a frame since the last one.
+    bool ready() const { return configured_ && !waitingForFrame_ && !closed(); }
+    Clock::time_point nextTick() const { return nextTick_; }
+    // (Re)starts the scene when the size or scale changed, steps it, and commits the
+    // changes with a request for the next frame. False, with error set, on a fault that
+    // ends the program; a surface with no usable size is closed with one line instead.
+    bool tick(Clock::time_point now, std::string& error);
+    // The process was stopped: the time away is no frame.
+    void resume() { paused_ = true; }
+
+    // Shared memory held by this surface's buffers.
+    int64_t sharedBytes() const { return target_.sharedBytes(); }
+
+private:
+    // Each surface's aquarium keeps its own fish and visitor schedules and tick
+    // interval, though the engine keeps them for one scene per process: they are swapped
+    // in around every start, step and stop.
+    struct Schedules {
+        int32_t tickInterval = 115;
+        int32_t adaptCounter = 0;
+        int32_t nextFishTick = 0;
+        int32_t nextEventTick = 0;
+        bool firstEventPending = true;
+    };
+    class ScheduleSwap;
+
+    void configured(int32_t width, int32_t height) override;
+    void compositorClosed() override { closed_ = true; }
+    SurfaceScale currentScale() const;
+    // Starts the scene afresh for the current size and scale; a surface without a usable
+    // size is marked unusable with one line instead.
+    void restart();
+    void frameDone();
+
+    static const wl_surface_listener kSurfaceListener;
+    static const wp_fractional_scale_v1_listener kFractionalListener;
+    static const wl_callback_listener kFrameListener;
+
+    Client& client_;
+    Output* output_;
+    LogicalSize fallback_;
+    StartOptions start_;
+    int32_t dpi_;
+    wl_surface* surface_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    std::unique_ptr<SurfaceRole> role_;
+
+    CellGrid grid_;
+    WaylandTarget target_;
+    RasterPresenter presenter_;
+    Scene scene_;
+    Schedules schedules_;
+
+    std::vector<wl_output*> entered_;
+    std::optional<int32_t> preferred120_;
+    int32_t configuredWidth_ = 0;
+    int32_t configuredHeight_ = 0;
+    bool configured_ = false;
+    bool sizeChanged_ = false;
+    bool closed_ = false;
+    bool unusable_ = false;  // no usable size
+    // The scale the running scene was started for.
+    SurfaceScale scale_;
+
+    wl_callback* frame_ = nullptr;
+    bool waitingForFrame_ = false;
+    bool paused_ = false;
+    Clock::time_point frameAskedAt_;
+    Clock::time_point nextTick_;
+};
+
+}  // namespace bw::wl

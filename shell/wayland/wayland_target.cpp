@@ -1,0 +1,169 @@
+#include "shell/wayland/wayland_target.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace bw::wl {
+namespace {
+
+PixelRect boundingBox(std::span<const PixelRect> rects) {
+    PixelRect box = rects.front();
+    for (const PixelRect& r : rects) {
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return box;
+}
+
+}  // namespace
+
+// One wl_buffer over its own memfd, and what it lacks of the drawing.
+class ShmBuffer {
+public:
+    static std::unique_ptr<ShmBuffer> create(wl_shm* shm, int32_t width, int32_t height, std::string& error) {
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        const int fd = memfd_create("brinewhistle", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+            error = std::string("brinewhistle: no shared memory for a ") + std::to_string(width) + "x" +
+                    std::to_string(height) + " picture: " + std::strerror(errno);
+            if (fd >= 0) close(fd);
+            return nullptr;
+        }
+        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (data == MAP_FAILED) {
+            error = std::string("brinewhistle: cannot map shared memory: ") + std::strerror(errno);
+            close(fd);
+            return nullptr;
+        }
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes));
+        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+        // The buffer keeps the pool's memory alive on the compositor's side.
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        std::unique_ptr<ShmBuffer> made(new ShmBuffer(buffer, static_cast<RasterPixel*>(data), width, height));
+        wl_buffer_add_listener(buffer, &kListener, made.get());
+        return made;
+    }
+
+    ~ShmBuffer() {
+        // Destroying a buffer the compositor still shows is allowed: it keeps what it needs.
+        wl_buffer_destroy(buffer_);
+        munmap(pixels_, bytes());
+    }
+
+    wl_buffer* buffer() const { return buffer_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    size_t bytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
+    bool busy = false;
+
+    void copyFrom(const std::vector<RasterPixel>& drawing, const PixelRect& r) {
+        const size_t count = static_cast<size_t>(r.right - r.left);
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left);
+            std::memcpy(pixels_ + at, drawing.data() + at, count * sizeof(RasterPixel));
+        }
+    }
+
+private:
+    ShmBuffer(wl_buffer* buffer, RasterPixel* pixels, int32_t width, int32_t height)
+        : buffer_(buffer), pixels_(pixels), width_(width), height_(height) {}
+    static const wl_buffer_listener kListener;
+
+    wl_buffer* buffer_;
+    RasterPixel* pixels_;
+    int32_t width_;
+    int32_t height_;
+};
+
+const wl_buffer_listener ShmBuffer::kListener = {
+    .release = [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; },
+};
+
+WaylandTarget::WaylandTarget(wl_shm* shm, wl_surface* surface, bool damageInBufferPixels)
+    : shm_(shm), surface_(surface), damageBuffer_(damageInBufferPixels) {}
+
+WaylandTarget::~WaylandTarget() = default;
+
+void WaylandTarget::setSize(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+}
+
+PixelImage WaylandTarget::acquireBuffer(int32_t width, int32_t height) {
+    releaseBuffer();
+    if (width <= 0 || height <= 0) return PixelImage{};
+    drawing_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    drawingWidth_ = width;
+    drawingHeight_ = height;
+    return PixelImage{drawing_.data(), width, height, width};
+}
+
+void WaylandTarget::releaseBuffer() {
+    std::vector<RasterPixel>().swap(drawing_);
+    drawingWidth_ = drawingHeight_ = 0;
+    buffers_.clear();
+    sync_.clear();
+    pending_.clear();
+}
+
+void WaylandTarget::show(std::span<const PixelRect> rects) { pending_.insert(pending_.end(), rects.begin(), rects.end()); }
+
+ShmBuffer* WaylandTarget::freeBuffer(std::string& error) {
+    for (const auto& buffer : buffers_) {
+        if (!buffer->busy) return buffer.get();
+    }
+    if (buffers_.size() >= kMaxBuffers) return nullptr;
+    std::unique_ptr<ShmBuffer> made = ShmBuffer::create(shm_, drawingWidth_, drawingHeight_, error);
+    if (!made) return nullptr;
+    buffers_.push_back(std::move(made));
+    sync_.added();
+    return buffers_.back().get();
+}
+
+WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
+    if (pending_.empty() || drawing_.empty()) return Attach::Nothing;
+    ShmBuffer* buffer = freeBuffer(error);
+    if (!buffer) return error.empty() ? Attach::NoFreeBuffer : Attach::Failed;
+
+    // Neighbouring changes go as one box: fewer rectangles for the compositor to repaint
+    // and for us to copy, none much larger than what changed. A box over a screen's worth
+    // of scattered changes would have the compositor repaint the whole output.
+    const std::span<const PixelRect> boxes = grouper_.group(pending_);
+    size_t index = 0;
+    while (buffers_[index].get() != buffer) ++index;
+    const BufferSync::Copy& copy = sync_.attach(index, boxes);
+    if (copy.whole) {
+        buffer->copyFrom(drawing_, PixelRect{0, 0, drawingWidth_, drawingHeight_});
+    } else {
+        for (const PixelRect& r : copy.rects) buffer->copyFrom(drawing_, r);
+    }
+
+    wl_surface_attach(surface_, buffer->buffer(), 0, 0);
+    if (!damageBuffer_) {
+        // A compositor older than damage_buffer: the whole surface, in its own units.
+        wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    } else if (boxes.size() > kMaxRects) {
+        const PixelRect box = boundingBox(boxes);
+        wl_surface_damage_buffer(surface_, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    } else {
+        for (const PixelRect& r : boxes) wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    buffer->busy = true;
+    pending_.clear();
+    return Attach::Attached;
+}
+
+int64_t WaylandTarget::sharedBytes() const {
+    int64_t total = 0;
+    for (const auto& buffer : buffers_) total += static_cast<int64_t>(buffer->bytes());
+    return total;
+}
+
+}  // namespace bw::wl

@@ -1,0 +1,143 @@
+#include "shell/wayland/wayland_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/surface_limits.h"
+
+namespace bw::wl {
+namespace {
+
+TEST(WaylandScale, PrefersTheFractionalScaleThenTheLargestOutputThenTheHint) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> preferred;
+        bool viewport;
+        std::vector<int32_t> entered;
+        int32_t hint;
+        SurfaceScale expected;
+    };
+    const Case cases[] = {
+        {"fraction through a viewport", 180, true, {2}, 2, {180, true}},
+        {"a whole fraction is a buffer scale", 240, true, {1}, 1, {240, false}},
+        {"no viewport: the outputs' whole scale", 180, false, {2}, 1, {240, false}},
+        {"on two outputs: the larger", {}, false, {1, 3, 2}, 1, {360, false}},
+        {"before any enter: the output made for", {}, false, {}, 2, {240, false}},
+        {"nothing known", {}, false, {}, 0, {120, false}},
+        {"a zero preferred scale is no scale", 0, true, {2}, 1, {240, false}},
+        {"below 1 is 1", 60, true, {}, 1, {120, false}},
+        {"absurd output scales stop at 8", {}, false, {1000}, 1, {960, false}},
+        {"absurd fractions stop at 8", 999999, true, {}, 1, {960, false}},
+        {"negative output scale", {}, false, {-2}, -5, {120, false}},
+    };
+    for (const Case& c : cases) {
+        const SurfaceScale scale = chooseScale(c.preferred, c.viewport, c.entered, c.hint);
+        EXPECT_EQ(scale, c.expected) << c.name << ": got " << scale.scale120 << (scale.fractional ? " fractional" : "");
+    }
+    EXPECT_EQ((SurfaceScale{240, false}.bufferScale()), 2);
+    EXPECT_EQ((SurfaceScale{180, true}.bufferScale()), 1);
+}
+
+TEST(WaylandScale, TakesTheConfigureOrElseTheOutputModeInLogicalPixels) {
+    struct Case {
+        int32_t configureWidth, configureHeight, modeWidth, modeHeight, scale;
+        LogicalSize expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, 3840, 2160, 2, {1920, 1080}},
+        {0, 0, 3840, 2160, 2, {1920, 1080}},  // a 0x0 configure: the output's own size
+        {0, 0, 1921, 1081, 2, {961, 541}},    // rounded up, so no pixel row is left bare
+        {0, 700, 1280, 720, 1, {1280, 700}},
+        {0, 0, 0, 0, 1, {}},                  // nothing usable anywhere
+        {0, 0, -5, 720, 1, {}},
+        {0, 0, 1280, 720, 0, {1280, 720}},    // a scale of 0 is taken as 1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseLogicalSize(c.configureWidth, c.configureHeight, c.modeWidth, c.modeHeight, c.scale), c.expected)
+            << c.configureWidth << "x" << c.configureHeight << " mode " << c.modeWidth << "x" << c.modeHeight;
+    }
+}
+
+TEST(WaylandBuffers, AreTheLogicalSizeTimesTheScale) {
+    struct Case {
+        LogicalSize logical;
+        SurfaceScale scale;
+        BufferPlan expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {120, false}, {1920, 1080, 7680, 1920, 1080}},
+        {{1920, 1080}, {240, false}, {3840, 2160, 15360, 1920, 1080}},
+        {{1280, 720}, {180, true}, {1920, 1080, 7680, 1280, 720}},
+        {{1366, 768}, {150, true}, {1708, 960, 6832, 1366, 768}},  // 1707.5 rounds up
+        // 4K at scale 2 is exactly the ceiling.
+        {{3840, 2160}, {240, false}, {7680, 4320, 30720, 3840, 2160}},
+        {{0, 1080}, {120, false}, {}},
+        {{1920, -1}, {240, false}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(planBuffer(c.logical, c.scale), c.expected) << c.logical.width << "x" << c.logical.height << " at "
+                                                              << c.scale.scale120;
+    }
+}
+
+TEST(WaylandBuffers, StayWithinTheCeilingAndWholeMultiplesOfTheScale) {
+    const LogicalSize sizes[] = {{3841, 2160}, {100000, 100000}, {16385, 1}, {1, 16385}, {7681, 4321}, {INT32_MAX, 3}};
+    const SurfaceScale scales[] = {{120, false}, {240, false}, {360, false}, {960, false}, {150, true}, {300, true}};
+    for (const LogicalSize& size : sizes) {
+        for (const SurfaceScale& scale : scales) {
+            const BufferPlan plan = planBuffer(size, scale);
+            const std::string context = std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
+                                        std::to_string(scale.scale120);
+            ASSERT_FALSE(plan.empty()) << context;
+            EXPECT_LE(plan.width, kMaxSurfaceSide) << context;
+            EXPECT_LE(plan.height, kMaxSurfaceSide) << context;
+            EXPECT_LE(int64_t{plan.width} * plan.height, kMaxSurfacePixels) << context;
+            EXPECT_EQ(plan.stride, plan.width * 4) << context;
+            EXPECT_LE(plan.logicalWidth, size.width) << context;
+            EXPECT_LE(plan.logicalHeight, size.height) << context;
+            if (!scale.fractional) {
+                EXPECT_EQ(plan.width, plan.logicalWidth * scale.bufferScale()) << context;
+                EXPECT_EQ(plan.height, plan.logicalHeight * scale.bufferScale()) << context;
+            }
+        }
+    }
+}
+
+TEST(WaylandScale, StartsTheFontAtTheDpiHeightTimesTheScale) {
+    EXPECT_EQ(startFontHeightForScale(96, {120, false}), 16);
+    EXPECT_EQ(startFontHeightForScale(96, {240, false}), 32);
+    EXPECT_EQ(startFontHeightForScale(96, {180, true}), 24);
+    EXPECT_EQ(startFontHeightForScale(144, {240, false}), 48);
+    EXPECT_EQ(startFontHeightForScale(0, {240, false}), 32);  // no DPI known: 96
+    EXPECT_EQ(startFontHeightForScale(480, {960, false}), 100);
+}
+
+TEST(WaylandInput, EndsTheSaverAsTheX11SaverDoes) {
+    SaverInput input(false);
+    // The first place the pointer is seen is the reference, however far away it is.
+    EXPECT_FALSE(input.pointerAt({1000, 800}));
+    EXPECT_FALSE(input.pointerAt({1003, 802}));  // 5: stays
+    EXPECT_TRUE(input.pointerAt({1003, 803}));   // 6: ends
+    for (const uint32_t button : {kButtonLeft, kButtonRight, kButtonMiddle}) {
+        EXPECT_TRUE(SaverInput(false).buttonPressed(button)) << button;
+    }
+    // Side and extra buttons are no clicks.
+    for (const uint32_t button : {0x113u, 0x114u, 0x115u, 0u}) EXPECT_FALSE(SaverInput(false).buttonPressed(button));
+    EXPECT_TRUE(SaverInput(false).keyPressed(false));
+    EXPECT_TRUE(SaverInput(false).keyPressed(true));
+}
+
+TEST(WaylandInput, WithOnlyEscapeNothingButEscapeEndsIt) {
+    SaverInput input(true);
+    EXPECT_FALSE(input.pointerAt({0, 0}));
+    EXPECT_FALSE(input.pointerAt({500, 500}));
+    EXPECT_FALSE(input.buttonPressed(kButtonLeft));
+    EXPECT_FALSE(input.keyPressed(false));
+    EXPECT_TRUE(input.keyPressed(true));
+}
+
+}  // namespace
+}  // namespace bw::wl
