@@ -54,8 +54,8 @@ step "build options" bash "$root/tests/e2e/build_options.sh" "$build"
 
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window
-# properties and hidden windows as a desktop sees them.
-for script in x11_window.sh x11_hack.sh x11_desktop.sh; do
+# properties and hidden windows as a desktop sees them; the desktop background.
+for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 
