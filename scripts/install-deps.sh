@@ -16,13 +16,16 @@ pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-d
   libncurses-dev python3 libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
   libdecor-0-plugin-1-cairo)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
+# The Wayland end-to-end tests run sway headless (grim takes its pictures, wtype types,
+# Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
+# in a D-Bus session of its own (dbus-run-session).
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db wixl msitools appstream
-  sway grim wtype mutter dbus-daemon swayidle)
+  sway grim wtype xwayland mutter dbus-daemon swayidle)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -59,6 +59,13 @@ for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 
+# The Wayland client under real compositors without a GPU: sway headless (layer-shell,
+# outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer)
+# and GNOME's mutter headless (no layer-shell), each run as an unprivileged user.
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh; do
+  step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
+done
+
 # The whole aquarium for 100000 ticks under the sanitizers, and 1000000 in the release
 # build with its memory checked; then every fuzz target for 20 seconds.
 step "soak" "$root/scripts/soak.sh" 100000 1000000
