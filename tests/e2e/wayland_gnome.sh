@@ -26,6 +26,9 @@ for mode in --fullscreen --window; do
             wl_fail "$mode: only $(trace_count 'wl_callback@[0-9]+\.done') frames in 10 s"
         fi
         wl_check "$mode: buffers from shared memory" grep -q -E -- '-> wl_shm@[0-9]+\.create_pool' "$WL_TMP/err"
+        # mutter draws no frames around windows: libdecor's plugin adds its own surfaces.
+        [ "$mode" = --window ] && wl_check "--window: a frame of its own (libdecor's subsurfaces)" \
+            grep -q -E -- '-> wl_subcompositor@[0-9]+\.get_subsurface' "$WL_TMP/err"
         kill -TERM "$PID"
         wl_expect_ended "$mode: SIGTERM" 3
     else

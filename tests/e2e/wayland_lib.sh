@@ -101,10 +101,19 @@ wl_start_sway() {
     wl_wait_until 10 sway_ready || { cat "$WL_TMP/sway.log" >&2; wl_die "sway did not start"; }
     export XDG_RUNTIME_DIR="$WL_SWAY_RUN" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$WL_SWAYSOCK"
     unset DISPLAY WAYLAND_SOCKET
+    # A keyboard that stays, as on a desktop: a wtype that waits an hour before typing
+    # nothing. Without it the seat has a keyboard only while a wtype runs, and its key
+    # can come before a client has had the time to ask for the keyboard that came with it.
+    wtype -s 3600000 &
+    WL_KEYBOARD_PID=$!
+    WL_PIDS+=("$WL_KEYBOARD_PID")
+    has_keyboard() { swaymsg -t get_seats | grep -q '"capabilities": [2367]'; }
+    wl_wait_until 5 has_keyboard || wl_die "the seat got no keyboard"
 }
 
 wl_stop_sway() {
     wl_stop_pointer
+    kill "$WL_KEYBOARD_PID" 2>/dev/null
     kill -TERM -- "-$WL_SWAY_PID" 2>/dev/null
     wl_wait_until 5 wl_group_gone "$WL_SWAY_PID" || kill -KILL -- "-$WL_SWAY_PID" 2>/dev/null
     unset SWAYSOCK WAYLAND_DISPLAY
@@ -229,6 +238,13 @@ wl_end() {  # ends $PID if it still runs, for the next step
     kill -TERM "$PID" 2>/dev/null
     wl_wait_until 3 wl_gone "$PID" || kill -KILL "$PID" 2>/dev/null
     wait "$PID" 2>/dev/null
+}
+
+# Times a process has woken up so far (voluntary and forced context switches): a
+# sleeping process has none, a drawing one about ten a second.
+wl_wakeups() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status" 2>/dev/null; }
+wl_wakeups_over() {  # PID SECONDS
+    local before; before=$(wl_wakeups "$1"); sleep "$2"; echo $(($(wl_wakeups "$1") - before))
 }
 
 # CPU time of a process in clock ticks (utime + stime of /proc/PID/stat).

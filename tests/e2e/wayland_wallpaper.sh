@@ -25,9 +25,9 @@ if wl_wait_until 10 both_watered; then
     sleep 1
     wl_expect_running "--wallpaper after keys, clicks and a long pointer move"
     # The protocol trace: the compositor sent it no key and no pointer event.
-    wl_check "no keyboard focus came to it" sh -c "! grep -q -E 'wl_keyboard@[0-9]+\.(enter|key)' '$WL_TMP/err'"
+    wl_check "no keyboard focus came to it" sh -c "! grep -q -E 'wl_keyboard@[0-9]+\.(enter|key)\(' '$WL_TMP/err'"
     wl_check "no pointer entered it (its input region is empty)" \
-        sh -c "! grep -q -E 'wl_pointer@[0-9]+\.(enter|button)' '$WL_TMP/err'"
+        sh -c "! grep -q -E 'wl_pointer@[0-9]+\.(enter|button)\(' '$WL_TMP/err'"
     wl_check "it is on the background layer" grep -q -E 'zwlr_layer_shell_v1@[0-9]+\.get_layer_surface\(.*, 0, "' "$WL_TMP/err"
     kill -TERM "$PID"
     wl_expect_ended "--wallpaper: SIGTERM" 3

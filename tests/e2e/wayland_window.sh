@@ -33,7 +33,7 @@ if wl_wait_until 10 mapped && wl_wait_until 10 wl_water_on HEADLESS-1; then
     # Floating at 640x400: the configure reaches it and the picture follows.
     swaymsg "[app_id=\"brinewhistle\"] floating enable, resize set 640 400, move position 0 0" >/dev/null
     resized() { mapped && [ "$(awk '{print $4}' <<<"$NODE")" = 640x400 ]; }
-    wl_check "resizable: floating at 640x400 ($NODE)" wl_wait_until 5 resized
+    wl_check "resizable: floating at 640x400" wl_wait_until 5 resized
     water_in_window() {
         wl_shot HEADLESS-1 "$WL_TMP/float.ppm" &&
             [ "$(wl_measure count "$WL_TMP/float.ppm" $WL_WATER 0 0 640 300)" -ge 100 ] &&
@@ -42,16 +42,18 @@ if wl_wait_until 10 mapped && wl_wait_until 10 wl_water_on HEADLESS-1; then
     wl_check "the water fills the 640x400 window and nothing beyond it" wl_wait_until 5 water_in_window
 
     # Another workspace: no frame callbacks, so no ticks and no drawing.
-    visible=$(wl_cpu_over "$PID" 3)
+    visible=$(wl_wakeups_over "$PID" 2)
     swaymsg workspace 2 >/dev/null
     sleep 0.5
+    hidden_wakeups=$(wl_wakeups_over "$PID" 2)
     hidden=$(wl_cpu_over "$PID" 10)
-    wl_log "CPU: visible $visible ticks in 3 s, on another workspace $hidden ticks in 10 s"
-    wl_check "on another workspace it sleeps ($hidden ticks of 10 ms in 10 s)" [ "$hidden" -le 1 ]
-    wl_check "while visible it works ($visible ticks in 3 s)" [ "$visible" -ge 1 ]
+    wl_log "on another workspace: $hidden ticks of CPU in 10 s; wake-ups in 2 s: $hidden_wakeups hidden, $visible visible"
+    wl_check "on another workspace it does no work ($hidden ticks of 10 ms in 10 s)" [ "$hidden" -le 1 ]
+    wl_check "nor wakes up ($hidden_wakeups times in 2 s, $visible while visible)" \
+        sh -c "[ $hidden_wakeups -le 2 ] && [ $visible -ge 10 ]"
     swaymsg workspace 1 >/dev/null
     wl_check "back on its workspace: the water is drawn again" wl_wait_until 5 water_in_window
-    wl_check "and it works again" [ "$(wl_cpu_over "$PID" 3)" -ge 1 ]
+    wl_check "and it wakes up again" [ "$(wl_wakeups_over "$PID" 1)" -ge 5 ]
 
     swaymsg '[app_id="brinewhistle"] kill' >/dev/null
     wl_expect_ended "closed by the compositor" 3
