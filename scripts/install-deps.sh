@@ -18,8 +18,7 @@ pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-d
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 # The Wayland end-to-end tests run sway headless (grim takes its pictures, wtype types,
 # Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
-# in a D-Bus session of its own (dbus-run-session), where libdecor's plugin draws the
-# window's frame.
+# in a D-Bus session of its own (dbus-run-session).
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
