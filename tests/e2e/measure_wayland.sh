@@ -3,7 +3,8 @@
 # with the pixman renderer, against our own X11 path under sway's Xwayland in the same
 # run: CPU over 20 s of --fullscreen on a 1920x1080 output at scale 1 and 2, of the
 # program and of the compositor (and Xwayland); CPU over 10 s of a --window hidden on
-# another workspace; peak memory (VmHWM) of --fullscreen on a 3840x2160 output at scale 2.
+# another workspace; peak memory (VmHWM) of --fullscreen on a 3840x2160 output at scale 2
+# (and 1).
 # Not part of scripts/test.sh: it takes about three minutes and its figures are for
 # people. Usage: tests/e2e/measure_wayland.sh path/to/brinewhistle [SECONDS]
 . "$(dirname "$0")/wayland_lib.sh"
@@ -65,15 +66,19 @@ for kind in native x11; do
     wl_end
 done
 
-echo "== peak memory of --fullscreen on a 3840x2160 output at scale 2"
-swaymsg output HEADLESS-1 mode 3840x2160 scale 2 >/dev/null
-for kind in native x11; do
-    start_as "$kind" --fullscreen --seed 13
-    if wl_wait_until 20 wl_water_on HEADLESS-1; then
-        sleep 5
-        printf '%-7s VmHWM %s\n' "$kind" "$(awk '/VmHWM/ {print $2, $3}' "/proc/$PID/status")"
-    else
-        wl_log "$kind: no water on screen; skipped"
-    fi
-    wl_end
+echo "== peak memory (VmHWM) of --fullscreen on a 3840x2160 output"
+# At scale 2 Xwayland gives X11 clients a 1920x1080 screen that sway doubles, so the X11
+# path is also measured at scale 1, where it draws the same pixels as the native one.
+for scale in 2 1; do
+    swaymsg output HEADLESS-1 mode 3840x2160 scale "$scale" >/dev/null
+    for kind in native x11; do
+        start_as "$kind" --fullscreen --seed 13
+        if wl_wait_until 20 wl_water_on HEADLESS-1; then
+            sleep 5
+            printf '%-7s scale %s: VmHWM %s\n' "$kind" "$scale" "$(awk '/VmHWM/ {print $2, $3}' "/proc/$PID/status")"
+        else
+            wl_log "$kind scale $scale: no water on screen; skipped"
+        fi
+        wl_end
+    done
 done
