@@ -104,8 +104,27 @@ wl_pointer_at 640 360
 exit_rules "layer-shell"
 export BW_TEST_NO_LAYER_SHELL=1
 exit_rules "xdg fullscreen"
-if started --fullscreen; then
+if started --fullscreen --seed 3; then
+    # One fullscreen toplevel per output, each drawn at its output's scale.
     wl_pass "xdg fullscreen: water on HEADLESS-1 ($WL_LAST_COUNTS)"
+    if wl_wait_until 5 wl_water_on "$second"; then wl_pass "xdg fullscreen: water on $second ($WL_LAST_COUNTS)"
+    else wl_fail "xdg fullscreen: no water on $second: $WL_LAST_COUNTS"; fi
+    if wl_wait_until 5 wl_water_on "$third"; then wl_pass "xdg fullscreen: water on $third ($WL_LAST_COUNTS)"
+    else wl_fail "xdg fullscreen: no water on $third: $WL_LAST_COUNTS"; fi
+    fullscreen_windows() {
+        swaymsg -t get_tree -r | python3 -c 'import json, sys
+def walk(node):
+    found = node.get("app_id") == "brinewhistle" and node.get("fullscreen_mode") == 1
+    return found + sum(walk(child) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+print(walk(json.load(sys.stdin)))'
+    }
+    wl_check "xdg fullscreen: sway's tree holds three fullscreen brinewhistle windows ($(fullscreen_windows))" \
+        [ "$(fullscreen_windows)" = 3 ]
+    wl_shot "$second" "$WL_TMP/xdg2.ppm"
+    pitch=$(wl_measure pitch "$WL_TMP/xdg2.ppm" $WL_WATER)
+    pairs=$(wl_measure pairs "$WL_TMP/xdg2.ppm")
+    wl_check "xdg fullscreen at scale 2: lines $pitch px apart (scale 1: $pitch1), $pairs per mille of pairs unlike" \
+        sh -c "[ '$pitch' = '$pitch2' ] && [ '$pairs' -ge 100 ]"
     kill -TERM "$PID"
     wl_expect_ended "xdg fullscreen: SIGTERM" 3
 else
