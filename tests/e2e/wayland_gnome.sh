@@ -16,11 +16,11 @@ for mode in --fullscreen --window; do
     configured() { grep -q -E 'xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' "$WL_TMP/err" &&
                    grep -q -E -- '-> xdg_surface@[0-9]+\.ack_configure' "$WL_TMP/err"; }
     frames() { [ "$(trace_count 'wl_callback@[0-9]+\.done')" -ge "$1" ]; }
-    if wl_wait_until 10 configured; then
+    if wl_wait_alive 10 configured; then
         size=$(grep -o -E 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' "$WL_TMP/err" | grep -v '(0, 0' | tail -1 | sed 's/.*(//')
         wl_pass "$mode: configured ($size) and acknowledged"
         [ "$mode" = --fullscreen ] && wl_check "--fullscreen: the virtual monitor's 1280x720" [ "$size" = "1280, 720" ]
-        if wl_wait_until 10 frames 20; then
+        if wl_wait_alive 10 frames 20; then
             wl_pass "$mode: 20 frames done, $(trace_count '-> wl_surface@[0-9]+\.damage_buffer') damaged, $(trace_count '-> wl_surface@[0-9]+\.attach') buffers attached"
         else
             wl_fail "$mode: only $(trace_count 'wl_callback@[0-9]+\.done') frames in 10 s"

@@ -10,6 +10,7 @@ WL_PASSES=0
 WL_PIDS=()          # our program and helpers, ended at exit
 WL_GROUPS=()        # compositors: each runs in a process group of its own
 WL_TMP=
+WL_LAST_COUNTS=     # water per eighth of the last picture measured
 WL_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 wl_log() { printf '%s\n' "$*"; }
@@ -35,6 +36,16 @@ wl_wait_until() {  # SECONDS COMMAND...: true once the command succeeds
     local deadline=$(($(date +%s%N) / 1000000 + ${1%.*} * 1000)); shift
     until "$@"; do
         [ $(($(date +%s%N) / 1000000)) -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+# wl_wait_alive SECONDS COMMAND...: as wl_wait_until, but gives up as soon as the program
+# ($PID) has ended, so a program that fails at once does not cost the whole wait.
+wl_wait_alive() {
+    local deadline=$(($(date +%s%N) / 1000000 + ${1%.*} * 1000)); shift
+    until "$@"; do
+        [ $(($(date +%s%N) / 1000000)) -ge $deadline ] && return 1
+        kill -0 "$PID" 2>/dev/null || return 1
         sleep 0.1
     done
 }
@@ -199,8 +210,9 @@ print(max(r["x"] + r["width"] for r in rects), max(r["y"] + r["height"] for r in
 }
 wl_stop_pointer() {
     [ -n "${WL_POINTER_CO_PID:-}" ] || return 0
-    local pid=$WL_POINTER_CO_PID
-    exec {WL_POINTER_CO[1]}>&- 2>/dev/null
+    local pid=$WL_POINTER_CO_PID fd=${WL_POINTER_CO[1]:-}
+    # Its end of input: it leaves by itself, taking its pointer out of the seat.
+    [ -n "$fd" ] && eval "exec $fd>&-"
     wl_wait_until 3 wl_gone "$pid" || kill "$pid" 2>/dev/null
     WL_POINTER_CO_PID=
 }
@@ -266,13 +278,18 @@ wl_shot() {  # OUTPUT FILE
 wl_measure() { python3 "$WL_LIB_DIR/wayland_picture.py" "$@"; }
 
 # Water on an output: the water lines, which run the whole width, reach every eighth of
-# it. Fish of the water's colour are short, so they cannot pass for the lines. Prints the
-# counts per eighth; true when each has a few pixels.
+# it. Fish of the water's colour are short, so they cannot pass for the lines. True when
+# each eighth has a few pixels; the counts are left in WL_LAST_COUNTS.
 wl_water_on() {  # OUTPUT
     wl_shot "$1" "$WL_TMP/poll-$1.ppm" || return 1
     WL_LAST_COUNTS=$(wl_measure eighths "$WL_TMP/poll-$1.ppm" "$WL_WATER")
     local n
     for n in $WL_LAST_COUNTS; do [ "$n" -ge 5 ] || return 1; done
+}
+# The castle is the only dark grey drawing: a few pixels of exactly its colour are there
+# with it and none without it, whatever the font.
+wl_castle_in() {  # PPM
+    [ "$(wl_measure exact "$1" "$WL_CASTLE")" -ge 20 ]
 }
 # No water lines on the output: some eighth of it has none of their colour.
 wl_no_water_lines_on() {  # OUTPUT

@@ -3,6 +3,7 @@
 writes them) without any imaging library.
 
   count FILE HEX [X Y W H]   pixels within 40 per channel of colour HEX (in the region)
+  exact FILE HEX             pixels of exactly colour HEX
   eighths FILE HEX           such pixels in each eighth of the width, in the top 40%
                              of the picture, where the water lines run
   pitch FILE HEX             rows from the second water line's top to the third's
@@ -48,6 +49,9 @@ def main(argv):
         pattern = colour_pattern(argv[3])
         x, y, w, h = (int(v) for v in argv[4:8]) if len(argv) >= 8 else (0, 0, width, height)
         print(sum(count_in_row(pixels, pattern, width, row, x, min(width, x + w)) for row in range(y, min(height, y + h))))
+    elif command == "exact":
+        pattern = colour_pattern(argv[3], tolerance=0)
+        print(sum(count_in_row(pixels, pattern, width, row, 0, width) for row in range(height)))
     elif command == "eighths":
         pattern = colour_pattern(argv[3])
         counts = []

@@ -15,11 +15,14 @@ wl_pointer_at 640 360
 
 started() {  # ARGS...: starts the program and waits for water on HEADLESS-1
     wl_start "$@"
-    wl_wait_until 10 wl_water_on HEADLESS-1
+    wl_wait_alive 10 wl_water_on HEADLESS-1
 }
 
 # --- every output: two from the start, one at scale 2; one plugged in while it runs
 second=$(wl_add_output 1280x720) && swaymsg output "$second" position 1280 0 scale 2 >/dev/null
+third=
+pitch1=0
+pitch2=0
 if started --fullscreen --seed 3; then
     wl_pass "--fullscreen: water on HEADLESS-1 ($WL_LAST_COUNTS)"
     if wl_wait_until 5 wl_water_on "$second"; then wl_pass "water on $second at scale 2 too ($WL_LAST_COUNTS)"
@@ -29,6 +32,9 @@ if started --fullscreen --seed 3; then
     # a picture doubled from scale 1 has every pixel in pairs; ours has fine detail.
     wl_shot HEADLESS-1 "$WL_TMP/scale1.ppm"
     wl_shot "$second" "$WL_TMP/scale2.ppm"
+    # (640x360 logical pixels are too few cells for the castle: only the first has it.)
+    wl_check "the castle on HEADLESS-1 ($(wl_measure exact "$WL_TMP/scale1.ppm" $WL_CASTLE) pixels of its grey)" \
+        wl_castle_in "$WL_TMP/scale1.ppm"
     pitch1=$(wl_measure pitch "$WL_TMP/scale1.ppm" $WL_WATER)
     pitch2=$(wl_measure pitch "$WL_TMP/scale2.ppm" $WL_WATER)
     pairs1=$(wl_measure pairs "$WL_TMP/scale1.ppm")

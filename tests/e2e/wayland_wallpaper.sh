@@ -15,7 +15,7 @@ both_watered() { wl_water_on HEADLESS-1 && wl_water_on "$second"; }
 
 # --- every output; keys and clicks are not for it
 WAYLAND_DEBUG=1 wl_start --wallpaper --seed 5
-if wl_wait_until 10 both_watered; then
+if wl_wait_alive 10 both_watered; then
     wl_pass "--wallpaper: water on HEADLESS-1 and $second"
     wtype -k x
     wtype -k Escape
@@ -43,7 +43,7 @@ wl_start_via_socket() {
     WL_PIDS+=("$PID")
 }
 wl_start_via_socket --wallpaper --seed 6
-if wl_wait_until 10 both_watered; then
+if wl_wait_alive 10 both_watered; then
     wl_pass "--wallpaper on WAYLAND_SOCKET alone: water on both outputs"
     kill -INT "$PID"
     wl_expect_ended "--wallpaper on WAYLAND_SOCKET: SIGINT" 3
@@ -58,7 +58,7 @@ fi
 wl_stop_sway
 wl_start_sway
 wl_start --wallpaper --seed 7
-if wl_wait_until 10 wl_water_on HEADLESS-1; then
+if wl_wait_alive 10 wl_water_on HEADLESS-1; then
     WALLPAPER=$PID
     visible=$(wl_cpu_over "$WALLPAPER" 5)
     wl_start --window --no-water

@@ -22,7 +22,7 @@ walk(json.load(sys.stdin))'
 
 wl_start --window --seed 2
 mapped() { NODE=$(window_node); [ -n "$NODE" ]; }
-if wl_wait_until 10 mapped && wl_wait_until 10 wl_water_on HEADLESS-1; then
+if wl_wait_alive 10 mapped && wl_wait_alive 10 wl_water_on HEADLESS-1; then
     wl_log "sway's tree: $NODE"
     read -r app title pid size <<<"$NODE"
     wl_check "app_id brinewhistle ($app)" [ "$app" = brinewhistle ]
@@ -63,7 +63,7 @@ else
 fi
 
 wl_start --window
-if wl_wait_until 10 mapped; then
+if wl_wait_alive 10 mapped; then
     kill -TERM "$PID"
     wl_expect_ended "--window: SIGTERM" 3
 else
