@@ -60,7 +60,7 @@ wl_start_sway
 wl_start --wallpaper --seed 7
 if wl_wait_alive 10 wl_water_on HEADLESS-1; then
     WALLPAPER=$PID
-    visible=$(wl_cpu_over "$WALLPAPER" 5)
+    visible=$(wl_wakeups_over "$WALLPAPER" 2)
     wl_start --window --no-water
     WINDOW=$PID
     app_mapped() { swaymsg -t get_tree | grep -q '"app_id": "brinewhistle"'; }
@@ -68,9 +68,12 @@ if wl_wait_alive 10 wl_water_on HEADLESS-1; then
         swaymsg '[app_id="brinewhistle"] fullscreen enable' >/dev/null
         wl_check "a fullscreen window without water covers the wallpaper" wl_wait_until 5 wl_no_water_lines_on HEADLESS-1
         sleep 0.5
+        hidden_wakeups=$(wl_wakeups_over "$WALLPAPER" 2)
         hidden=$(wl_cpu_over "$WALLPAPER" 5)
-        wl_log "wallpaper CPU over 5 s: visible $visible ticks, under the fullscreen window $hidden ticks"
-        wl_check "the wallpaper under a fullscreen window sleeps ($hidden ticks of 10 ms in 5 s)" [ "$hidden" -le 1 ]
+        wl_log "wallpaper under the fullscreen window: $hidden ticks of CPU in 5 s; wake-ups in 2 s: $hidden_wakeups hidden, $visible visible"
+        wl_check "the wallpaper under a fullscreen window does no work ($hidden ticks of 10 ms in 5 s)" [ "$hidden" -le 1 ]
+        wl_check "nor wakes up ($hidden_wakeups times in 2 s, $visible while visible)" \
+            sh -c "[ $hidden_wakeups -le 2 ] && [ $visible -ge 10 ]"
         swaymsg '[app_id="brinewhistle"] kill' >/dev/null
         PID=$WINDOW
         wl_expect_ended "the window closed" 3
