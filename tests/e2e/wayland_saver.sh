@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end checks of --fullscreen on Wayland under sway headless, through the
 # layer-shell protocol: one surface on every output, also on one plugged in while it runs;
-# at scale 2 the cells are twice as many pixels and drawn sharp, not doubled; it ends on a
-# key, a click or a pointer move of more than 5 pixels (only on Escape with --exit-on-esc)
+# at scale 2 the cells are twice as many pixels and drawn sharp, not doubled; it hides the
+# pointer and ends on a key, a click or a pointer move of more than 5 pixels (only on
+# Escape with --exit-on-esc)
 # and on SIGTERM with status 0, also as fullscreen xdg toplevels (the test switch that
 # ignores layer-shell); and a compositor that goes away ends it with one line.
 # Usage: tests/e2e/wayland_saver.sh path/to/brinewhistle
@@ -83,11 +84,15 @@ exit_rules() {  # LABEL: the program's environment as the caller set it
             wl_fail "$label for $way: no water: $(head -c 300 "$WL_TMP/err")"; wl_end
         fi
     done
-    if started --fullscreen; then
+    if WAYLAND_DEBUG=1 started --fullscreen; then
         wl_pointer move 3 0
         wl_pointer move 2 0
         sleep 1
         wl_expect_running "$label: pointer moves of 3 and 2 pixels"
+        # The protocol trace: once the pointer is over it, it takes the pointer's picture away.
+        wl_check "$label: the pointer entered and was hidden" sh -c \
+            "grep -q -E 'wl_pointer@[0-9]+\.enter\(' '$WL_TMP/err' &&
+             grep -q -E -- '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil' '$WL_TMP/err'"
         wl_pointer move 10 0
         wl_expect_ended "$label: then one of 10 pixels" 3
     else
