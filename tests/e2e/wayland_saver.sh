@@ -3,9 +3,9 @@
 # layer-shell protocol: one surface on every output, also on one plugged in while it runs;
 # at scale 2 the cells are twice as many pixels and drawn sharp, not doubled; it hides the
 # pointer and ends on a key, a click or a pointer move of more than 5 pixels (only on
-# Escape with --exit-on-esc)
-# and on SIGTERM with status 0, also as fullscreen xdg toplevels (the test switch that
-# ignores layer-shell); and a compositor that goes away ends it with one line.
+# Escape with --exit-on-esc) and on SIGTERM with status 0, also as fullscreen xdg
+# toplevels (the test switch that ignores layer-shell); and a compositor that goes away
+# ends it with one line.
 # Usage: tests/e2e/wayland_saver.sh path/to/brinewhistle
 . "$(dirname "$0")/wayland_lib.sh"
 wl_setup "${1:-}"
