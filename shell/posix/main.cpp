@@ -76,8 +76,9 @@ int runOnWayland([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unuse
 }
 
 // A background has no other way to end: SIGTERM and SIGINT are its normal end (status
-// 0); any other signal ends it as it ends the windows.
-int endedWallpaper(int status) {
+// 0); any other signal ends it as it ends the windows. (A build without X11 names it only
+// in a discarded branch.)
+[[maybe_unused]] int endedWallpaper(int status) {
     const int signal = bw::posix::SignalScope::quitSignal();
     if (signal == SIGTERM || signal == SIGINT) return status;
     return endedBySignalOr(status);
