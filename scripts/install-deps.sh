@@ -20,6 +20,9 @@ run_packages=(cmake g++ make "${pixel_packages[@]}")
 # its tools; the page's font is a subset of Go Mono (fonts-go) made with fontTools, WOFF2
 # needing brotli. Its tests add GoogleTest's sources (built for WebAssembly) and chromium.
 web_packages=(cmake make python3 emscripten nodejs python3-fonttools python3-brotli fonts-go)
+# The Wayland end-to-end tests run sway headless (grim takes its pictures, wtype types,
+# Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
+# in a D-Bus session of its own (dbus-run-session).
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
@@ -27,7 +30,7 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db wixl msitools appstream
   "${web_packages[@]}" googletest chromium
-  sway grim wtype mutter dbus-daemon swayidle)
+  sway grim wtype xwayland mutter dbus-daemon swayidle)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -60,7 +63,7 @@ have_layer_shell() {
   [ -e "$wlr_dir/unstable/$layer_xml" ] || [ -e "/usr/share/wlr-protocols/unstable/$layer_xml" ] ||
     compgen -G "/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/$layer_xml" >/dev/null
 }
-if ! have_layer_shell; then
+if [ "$1" != web ] && ! have_layer_shell; then
   work=$(mktemp -d)
   # apt's download user must be able to write there.
   chmod 0777 "$work"

@@ -58,8 +58,15 @@ step "web page" bash "$root/tests/web/run.sh" "$build/native/brinewhistle"
 
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window
-# properties and hidden windows as a desktop sees them.
-for script in x11_window.sh x11_hack.sh x11_desktop.sh; do
+# properties and hidden windows as a desktop sees them; the desktop background.
+for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh; do
+  step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
+done
+
+# The Wayland client under real compositors without a GPU: sway headless (layer-shell,
+# outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer)
+# and GNOME's mutter headless (no layer-shell), each run as an unprivileged user.
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 

@@ -75,14 +75,21 @@ int runOnWayland([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unuse
     return 1;
 }
 
+// A background has no other way to end: SIGTERM and SIGINT are its normal end (status
+// 0); any other signal ends it as it ends the windows. (A build without X11 names it only
+// in a discarded branch.)
+[[maybe_unused]] int endedWallpaper(int status) {
+    const int signal = bw::posix::SignalScope::quitSignal();
+    if (signal == SIGTERM || signal == SIGINT) return status;
+    return endedBySignalOr(status);
+}
+
 int runOnX11([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings) {
     if constexpr (bw::kHaveX11) {
         switch (options.mode) {
             case bw::RunMode::Window: return endedBySignalOr(bw::x11::runWindow(options, settings));
             case bw::RunMode::FullScreen: return endedBySignalOr(bw::x11::runFullScreen(options, settings));
-            default:
-                std::fprintf(stderr, "brinewhistle: --wallpaper on X11 is not in this build yet\n");
-                return 1;
+            default: return endedWallpaper(bw::x11::runWallpaper(options, settings));
         }
     }
     return 1;

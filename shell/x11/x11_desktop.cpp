@@ -91,6 +91,22 @@ void describeToDesktop(Display* display, ::Window window) {
     XSetWMProtocols(display, window, &deleteWindow, 1);
 }
 
+void describeAsDesktop(Display* display, ::Window window) {
+    const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+    Atom type = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(display, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    Atom states[] = {atom("_NET_WM_STATE_BELOW"), atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                     atom("_NET_WM_STATE_SKIP_PAGER")};
+    XChangeProperty(display, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), static_cast<int>(std::size(states)));
+    // A background that took the focus would swallow the keys meant for the desktop.
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display, window, &hints);
+}
+
 Cursor invisibleCursor(Display* display, ::Window window) {
     static const char kNoBits[1] = {0};
     const Pixmap empty = XCreateBitmapFromData(display, window, kNoBits, 1, 1);

@@ -22,6 +22,11 @@ bool windowManagerRuns(Display* display);
 // _NET_WM_PID, the fish icon (_NET_WM_ICON) and WM_DELETE_WINDOW.
 void describeToDesktop(Display* display, ::Window window);
 
+// Marks the window as the desktop's background: window type _NET_WM_WINDOW_TYPE_DESKTOP,
+// state below, sticky and out of the taskbar and pager, and no keyboard input asked for.
+// Call before mapping it.
+void describeAsDesktop(Display* display, ::Window window);
+
 // A cursor with no visible pixel; the caller frees it.
 Cursor invisibleCursor(Display* display, ::Window window);
 

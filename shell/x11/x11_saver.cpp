@@ -35,9 +35,10 @@ constexpr int32_t kDefaultWindowWidth = 1024;
 constexpr int32_t kDefaultWindowHeight = 640;
 
 // What the loop serves: our own window (Escape, q and the close button end it), our
-// window over the whole screen (the saver's rules end it), or a hack's window (only
-// signals and the window's end do).
-enum class Role { OwnWindow, FullScreen, Hack };
+// window over the whole screen (the saver's rules end it), our window under all others
+// as the desktop's background (nothing but a signal or the desktop's close ends it), or
+// a hack's window (only signals and the window's end do).
+enum class Role { OwnWindow, FullScreen, Wallpaper, Hack };
 
 struct Target {
     ::Window window = 0;
@@ -46,6 +47,8 @@ struct Target {
     int width = 0;
     int height = 0;
     bool mapped = true;
+    // No window manager keeps it at the bottom: it lowers itself whenever raised.
+    bool lowerWhenRaised = false;
 };
 
 std::unique_ptr<RasterFont> openFont(const PosixOptions& options) {
@@ -157,6 +160,11 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
             }
             switch (event.type) {
                 case ConfigureNotify:
+                    // A window with a sibling under it is no longer at the bottom.
+                    if (target.lowerWhenRaised && event.xconfigure.window == target.window &&
+                        event.xconfigure.above != 0) {
+                        XLowerWindow(display, target.window);
+                    }
                     if (event.xconfigure.window == target.window &&
                         (event.xconfigure.width != width || event.xconfigure.height != height)) {
                         width = event.xconfigure.width;
@@ -288,16 +296,27 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
     Display* display = connection.display();
     const int screen = DefaultScreen(display);
     const bool fullScreen = role == Role::FullScreen;
-    const int width = fullScreen ? DisplayWidth(display, screen)
-                                 : options.geometryGiven ? options.width : kDefaultWindowWidth;
-    const int height = fullScreen ? DisplayHeight(display, screen)
-                                  : options.geometryGiven ? options.height : kDefaultWindowHeight;
+    // The wallpaper covers the whole screen too: this build reads no monitor layout, so
+    // one window spans them all.
+    const bool wholeScreen = fullScreen || role == Role::Wallpaper;
+    const int width = wholeScreen ? DisplayWidth(display, screen)
+                                  : options.geometryGiven ? options.width : kDefaultWindowWidth;
+    const int height = wholeScreen ? DisplayHeight(display, screen)
+                                   : options.geometryGiven ? options.height : kDefaultWindowHeight;
     const ::Window window =
         XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
     describeToDesktop(display, window);
-    long events = KeyPressMask | StructureNotifyMask | ExposureMask | VisibilityChangeMask;
+    // The wallpaper asks for no keys and no pointer: they go to the windows above it, or
+    // to the root window (where a desktop's menus listen) through it.
+    long events = StructureNotifyMask | ExposureMask | VisibilityChangeMask;
+    if (role != Role::Wallpaper) events |= KeyPressMask;
     Cursor cursor = 0;
+    bool lowerWhenRaised = false;
+    if (role == Role::Wallpaper) {
+        describeAsDesktop(display, window);
+        lowerWhenRaised = !windowManagerRuns(display);
+    }
     if (fullScreen) {
         events |= ButtonPressMask | PointerMotionMask;
         // A window manager is asked for its full-screen state; without one, the window
@@ -311,10 +330,16 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
         XDefineCursor(display, window, cursor);
     }
     XSelectInput(display, window, events);
-    XMapRaised(display, window);
+    if (role == Role::Wallpaper) {
+        XMapWindow(display, window);
+        XLowerWindow(display, window);
+    } else {
+        XMapRaised(display, window);
+    }
 
     Target target;
     const bool usable = describe(display, window, target) && checkVisual(display, target);
+    target.lowerWhenRaised = lowerWhenRaised;
     const int status = usable ? runAquarium(connection, target, *font, settings, role, displayDpi(display, options)) : 1;
     XDestroyWindow(display, window);
     if (cursor) XFreeCursor(display, cursor);
@@ -330,6 +355,10 @@ int runWindow(const PosixOptions& options, const SaverSettings& settings) {
 
 int runFullScreen(const PosixOptions& options, const SaverSettings& settings) {
     return runTopLevel(options, settings, Role::FullScreen);
+}
+
+int runWallpaper(const PosixOptions& options, const SaverSettings& settings) {
+    return runTopLevel(options, settings, Role::Wallpaper);
 }
 
 int runHack(const PosixOptions& options, const SaverSettings& settings) {

@@ -16,6 +16,11 @@ int runWindow(const PosixOptions& options, const SaverSettings& settings);
 // the settings say so). Returns the exit status.
 int runFullScreen(const PosixOptions& options, const SaverSettings& settings);
 
+// The desktop's live background: one window over the whole screen of type
+// _NET_WM_WINDOW_TYPE_DESKTOP, kept under all others, that takes no keys and no clicks.
+// SIGTERM and SIGINT end it with status 0. Returns the exit status.
+int runWallpaper(const PosixOptions& options, const SaverSettings& settings);
+
 // Draws into the window $XSCREENSAVER_WINDOW names, or the one of --window-id, or the
 // root window, until a signal ends it or the window is destroyed. Returns the exit status.
 int runHack(const PosixOptions& options, const SaverSettings& settings);

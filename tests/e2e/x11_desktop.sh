@@ -180,11 +180,11 @@ else
     x11_fail "the probe made no window"
 fi
 
-# --- no display at all
+# --- no display at all (nor a Wayland one, which the window modes would take first)
 env -u DISPLAY "$X11_BIN" --fullscreen >"$X11_TMP/out" 2>"$X11_TMP/err"
 status=$?
 x11_check "without DISPLAY: status 1 and one line that says so ($(head -1 "$X11_TMP/err"))" \
-    sh -c "[ $status -eq 1 ] && [ \$(wc -l <'$X11_TMP/err') -eq 1 ] && grep -q 'DISPLAY is not set' '$X11_TMP/err'"
+    sh -c "[ $status -eq 1 ] && [ \$(wc -l <'$X11_TMP/err') -eq 1 ] && grep -q 'no display\|DISPLAY is not set' '$X11_TMP/err'"
 
 echo
 if [ "$X11_FAILURES" -eq 0 ]; then echo "x11 desktop: all checks passed"; else echo "x11 desktop: $X11_FAILURES checks failed"; fi

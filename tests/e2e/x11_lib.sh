@@ -50,6 +50,8 @@ x11_setup() {  # BIN [XVFB_ARGS...]
     X11_BIN=$(readlink -f "${1:-}") || x11_die "no program given"
     shift
     [ -x "$X11_BIN" ] || x11_die "program not found: $X11_BIN"
+    # The window modes prefer Wayland when it is there: these tests are about X11.
+    unset WAYLAND_DISPLAY WAYLAND_SOCKET
     for tool in Xvfb xdotool xwininfo import convert g++; do
         command -v "$tool" >/dev/null || x11_die "missing $tool (scripts/install-deps.sh test)"
     done
