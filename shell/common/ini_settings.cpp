@@ -82,6 +82,14 @@ std::string escapeForMessage(std::string_view text, size_t limit) {
     return out;
 }
 
+// Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
+std::string quotedForMessage(std::string_view text, size_t limit) {
+    std::string result = "'";
+    result += escapeForMessage(text, limit);
+    result += '\'';
+    return result;
+}
+
 std::string settingsTextAsUtf8(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
     const bool little = bytes.substr(0, 2) == "\xFF\xFE";

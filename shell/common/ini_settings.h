@@ -30,6 +30,10 @@ SaverSettings parseSettingsText(std::string_view bytes, std::string_view fileNam
 // lies beyond limit bytes of the input is replaced by "..." and the full size.
 std::string escapeForMessage(std::string_view text, size_t limit = 40);
 
+// A value that a command line or an address gave, escaped as above and in single quotes,
+// as the option messages show it.
+std::string quotedForMessage(std::string_view text, size_t limit = 64);
+
 // The bytes of a settings file as UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16
 // with a byte-order mark (either order) is converted; anything else is returned as it is.
 std::string settingsTextAsUtf8(std::string_view bytes);

@@ -7,18 +7,10 @@
 #include <system_error>
 
 #include "shell/common/ini_settings.h"
+#include "shell/common/whole_number.h"
 
 namespace bw {
 namespace {
-
-constexpr size_t kEchoLimit = 64;
-
-template <typename Number>
-bool parseWhole(std::string_view text, Number& value) {
-    if (text.empty()) return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
 
 bool parseSize(std::string_view text, int32_t& columns, int32_t& rows) {
     const size_t separator = text.find_first_of("xX");
@@ -42,15 +34,6 @@ bool parseGeometry(std::string_view text, int32_t& width, int32_t& height) {
     width = w;
     height = h;
     return true;
-}
-
-// Escaped and cut short: a value may hold control bytes or be a megabyte long.
-// Appended piece by piece: GCC 12 mistakes the chained operator+ for an overlapping copy.
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result += escapeForMessage(text, kEchoLimit);
-    result += '\'';
-    return result;
 }
 
 }  // namespace
@@ -86,7 +69,7 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
             argument = twoDashes;
         }
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {
-            return fail("unexpected argument " + quoted(argument));
+            return fail("unexpected argument " + quotedForMessage(argument));
         }
         std::string_view name = argument;
         std::optional<std::string_view> inlineValue;
@@ -135,20 +118,20 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
             } else if (name == "--geometry") {
                 if (!parseGeometry(*text, options.width, options.height)) {
                     return fail("--geometry wants WIDTHxHEIGHT in pixels, each 1 to 16384 and at most 33177600 pixels "
-                                "(as 7680x4320), not " + quoted(*text));
+                                "(as 7680x4320), not " + quotedForMessage(*text));
                 }
                 geometryGiven = true;
                 options.geometryGiven = true;
             } else if (name == "--display-server") {
                 options.displayServer = parseDisplayServer(*text);
-                if (!options.displayServer) return fail("--display-server wants wayland or x11, not " + quoted(*text));
+                if (!options.displayServer) return fail("--display-server wants wayland or x11, not " + quotedForMessage(*text));
             } else if (name == "--font") {
                 if (text->empty()) return fail("--font needs a fontconfig pattern, for example 'monospace:bold'");
                 options.font = std::string(*text);
             } else {
                 options.windowId = parseWindowId(*text);
                 if (!options.windowId) {
-                    return fail("--window-id wants a window id, decimal or 0x hexadecimal, not " + quoted(*text));
+                    return fail("--window-id wants a window id, decimal or 0x hexadecimal, not " + quotedForMessage(*text));
                 }
             }
             continue;
@@ -159,36 +142,36 @@ ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments) {
             if (name == "--fish") {
                 int32_t fish = 0;
                 if (!parseWhole(*text, fish)) {
-                    return fail("--fish wants a whole number from -2147483648 to 2147483647, not " + quoted(*text));
+                    return fail("--fish wants a whole number from -2147483648 to 2147483647, not " + quotedForMessage(*text));
                 }
                 options.fish = fish;
             } else if (name == "--size") {
                 if (!parseSize(*text, options.columns, options.rows)) {
                     return fail("--size wants COLUMNSxROWS, each 1 to 10000 and at most 4000000 cells, not " +
-                                quoted(*text));
+                                quotedForMessage(*text));
                 }
                 sizeGiven = true;
             } else if (name == "--ticks") {
                 if (!parseWhole(*text, options.ticks) || options.ticks < 0 || options.ticks > kMaxPrintTicks) {
-                    return fail("--ticks wants a whole number from 0 to 100000, not " + quoted(*text));
+                    return fail("--ticks wants a whole number from 0 to 100000, not " + quotedForMessage(*text));
                 }
                 ticksGiven = true;
             } else if (name == "--dpi") {
                 int32_t dpi = 0;
                 if (!parseWhole(*text, dpi) || dpi < kMinDpi || dpi > kMaxDpi) {
-                    return fail("--dpi wants a whole number from 48 to 480, not " + quoted(*text));
+                    return fail("--dpi wants a whole number from 48 to 480, not " + quotedForMessage(*text));
                 }
                 options.dpi = dpi;
             } else {
                 uint64_t seed = 0;
                 if (!parseWhole(*text, seed)) {
-                    return fail("--seed wants a whole number from 0 to 18446744073709551615, not " + quoted(*text));
+                    return fail("--seed wants a whole number from 0 to 18446744073709551615, not " + quotedForMessage(*text));
                 }
                 options.seed = seed;
             }
             continue;
         }
-        return fail("unknown option " + quoted(name));
+        return fail("unknown option " + quotedForMessage(name));
     }
 
     const bool hack = root || options.windowId.has_value();
@@ -373,7 +356,7 @@ HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptio
     if (environmentValue && *environmentValue) {
         choice.windowId = parseWindowId(environmentValue);
         if (!choice.windowId) {
-            choice.error = "brinewhistle: XSCREENSAVER_WINDOW is not a window id: " + quoted(environmentValue);
+            choice.error = "brinewhistle: XSCREENSAVER_WINDOW is not a window id: " + quotedForMessage(environmentValue);
         }
         return choice;
     }

@@ -1,14 +1,10 @@
 #include "shell/web/web_options.h"
 
-#include <charconv>
-#include <system_error>
-
 #include "shell/common/ini_settings.h"
+#include "shell/common/whole_number.h"
 
 namespace bw::web {
 namespace {
-
-constexpr size_t kEchoLimit = 64;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -36,13 +32,6 @@ std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-template <typename Number>
-bool parseWhole(std::string_view text, Number& value) {
-    if (text.empty()) return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 // A switch is on when named alone or with a value that says yes.
 std::optional<bool> parseSwitch(std::string_view text) {
     for (const std::string_view yes : {"", "1", "true", "yes", "on"}) {
@@ -52,13 +41,6 @@ std::optional<bool> parseSwitch(std::string_view text) {
         if (text == no) return false;
     }
     return std::nullopt;
-}
-
-std::string quoted(std::string_view text) {
-    std::string result = "'";
-    result += escapeForMessage(text, kEchoLimit);
-    result += '\'';
-    return result;
 }
 
 }  // namespace
@@ -84,33 +66,33 @@ WebOptions parseWebQuery(std::string_view query) {
             if (parseWhole(std::string_view(value), fish)) {
                 options.fish = fish;
             } else {
-                ignored("fish wants a whole number from -2147483648 to 2147483647, not " + quoted(value));
+                ignored("fish wants a whole number from -2147483648 to 2147483647, not " + quotedForMessage(value));
             }
         } else if (name == "seed") {
             uint64_t seed = 0;
             if (parseWhole(std::string_view(value), seed)) {
                 options.seed = seed;
             } else {
-                ignored("seed wants a whole number from 0 to 18446744073709551615, not " + quoted(value));
+                ignored("seed wants a whole number from 0 to 18446744073709551615, not " + quotedForMessage(value));
             }
         } else if (name == "ticks") {
             int32_t ticks = 0;
             if (parseWhole(std::string_view(value), ticks) && ticks >= 0 && ticks <= kMaxStillTicks) {
                 options.ticks = ticks;
             } else {
-                ignored("ticks wants a whole number from 0 to 100000, not " + quoted(value));
+                ignored("ticks wants a whole number from 0 to 100000, not " + quotedForMessage(value));
             }
         } else if (name == "no-water" || name == "fullredraw") {
             const std::optional<bool> on = parseSwitch(value);
             if (!on) {
-                ignored(name + " wants nothing, 1 or 0 (true or false), not " + quoted(value));
+                ignored(name + " wants nothing, 1 or 0 (true or false), not " + quotedForMessage(value));
             } else if (name == "no-water") {
                 options.noWater = *on;
             } else {
                 options.fullRedraw = *on;
             }
         } else {
-            ignored("unknown parameter " + quoted(name));
+            ignored("unknown parameter " + quotedForMessage(name));
         }
     }
     return options;
