@@ -104,6 +104,11 @@ public:
     // The next present shows the whole surface, whatever the renderer asks for (after the
     // window was uncovered and lost its picture).
     void invalidateScreen() { showAll_ = true; }
+    // The drawing goes on in other memory of the same size that holds the same picture: a
+    // target that draws straight into the buffer it shows next hands over a caught-up one.
+    void moveDrawing(const PixelImage& image) {
+        if (image.pixels && image.width == drawing_.width && image.height == drawing_.height) drawing_ = image;
+    }
 
 private:
     // The rectangle inside the surface, or an empty one.

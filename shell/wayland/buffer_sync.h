@@ -1,6 +1,7 @@
-// Which parts of each shared-memory buffer lag behind the drawing. The compositor reads a
-// buffer until it releases it, so each frame goes into whichever buffer is free, and that
-// buffer must first catch up with every change it missed while the others were shown.
+// Which parts of each shared-memory buffer lag behind the picture. The compositor reads a
+// buffer until it releases it, so each frame is drawn into a buffer it has released, and
+// that buffer must first catch up, from the one that holds the picture, with every change
+// it missed while the others were shown.
 // Plain bookkeeping, apart from any Wayland call, so tests can replay frames.
 #pragma once
 
@@ -19,18 +20,20 @@ public:
 
     // Forgets every buffer (a new size).
     void clear() { buffers_.clear(); }
-    // A new buffer, holding nothing of the drawing yet; its index is the count before.
+    // A new buffer, holding nothing of the picture yet; its index is the count before.
     void added() { buffers_.push_back(Lag{true, {}}); }
     size_t count() const { return buffers_.size(); }
 
-    // What to copy from the drawing into buffer `index` so that it shows the drawing,
-    // which changed in `changes` since the last attach; afterwards that buffer counts as
-    // current and every other one as missing `changes` too.
+    // What to copy into buffer `index` from a buffer that holds the picture so that it
+    // holds it too; afterwards it counts as up to date.
     struct Copy {
         bool whole = false;             // the whole picture
         std::vector<PixelRect> rects;   // else these (they may overlap)
     };
-    const Copy& attach(size_t index, std::span<const PixelRect> changes);
+    const Copy& catchUp(size_t index);
+    // A frame changed `changes` in buffer `index`, which held the picture: every other
+    // buffer now misses them too.
+    void drawn(size_t index, std::span<const PixelRect> changes);
 
 private:
     struct Lag {

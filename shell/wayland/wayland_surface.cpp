@@ -147,15 +147,25 @@ bool OutputSurface::tick(Clock::time_point now, std::string& error) {
         restart();
         if (unusable_) return true;
     }
-    {
+    switch (target_.beginFrame(error)) {
+    case WaylandTarget::Frame::Failed:
+        return false;
+    case WaylandTarget::Frame::NoFreeBuffer:
+        // The compositor still reads every buffer: the scene waits for the next frame
+        // rather than draw into one of them.
+        break;
+    case WaylandTarget::Frame::Ready: {
+        presenter_.backend().moveDrawing(target_.drawing());
         ScheduleSwap swap(schedules_);
         if (paused_) {
             resumeAfterPause(scene_);
             paused_ = false;
         }
         stepScene(scene_);
+        target_.attachChanges();
+        break;
     }
-    if (target_.attachChanges(error) == WaylandTarget::Attach::Failed) return false;
+    }
     // Also without a change: the next frame callback is what lets the next tick happen.
     frame_ = wl_surface_frame(surface_);
     wl_callback_add_listener(frame_, &kFrameListener, this);

@@ -23,7 +23,7 @@ PixelRect boundingBox(std::span<const PixelRect> rects) {
 
 }  // namespace
 
-// One wl_buffer over its own memfd, and what it lacks of the drawing.
+// One wl_buffer over its own memfd.
 class ShmBuffer {
 public:
     static std::unique_ptr<ShmBuffer> create(wl_shm* shm, int32_t width, int32_t height, std::string& error) {
@@ -63,11 +63,14 @@ public:
     size_t bytes() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
     bool busy = false;
 
-    void copyFrom(const std::vector<RasterPixel>& drawing, const PixelRect& r) {
+    PixelImage image() const { return PixelImage{pixels_, width_, height_, width_}; }
+
+    // Reading a buffer the compositor holds is fine: it only reads it too.
+    void copyFrom(const ShmBuffer& source, const PixelRect& r) {
         const size_t count = static_cast<size_t>(r.right - r.left);
         for (int32_t y = r.top; y < r.bottom; ++y) {
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left);
-            std::memcpy(pixels_ + at, drawing.data() + at, count * sizeof(RasterPixel));
+            std::memcpy(pixels_ + at, source.pixels_ + at, count * sizeof(RasterPixel));
         }
     }
 
@@ -99,51 +102,70 @@ void WaylandTarget::setSize(int32_t width, int32_t height) {
 PixelImage WaylandTarget::acquireBuffer(int32_t width, int32_t height) {
     releaseBuffer();
     if (width <= 0 || height <= 0) return PixelImage{};
-    drawing_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    drawingWidth_ = width;
-    drawingHeight_ = height;
-    return PixelImage{drawing_.data(), width, height, width};
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+    if (!addBuffer(failure_)) return PixelImage{};
+    // Nothing to catch up with: the start draws the whole picture into it.
+    sync_.catchUp(0);
+    drawing_ = 0;
+    return drawing();
 }
 
 void WaylandTarget::releaseBuffer() {
-    std::vector<RasterPixel>().swap(drawing_);
-    drawingWidth_ = drawingHeight_ = 0;
+    bufferWidth_ = bufferHeight_ = 0;
     buffers_.clear();
     sync_.clear();
     pending_.clear();
+    drawing_ = 0;
+    failure_.clear();
 }
 
 void WaylandTarget::show(std::span<const PixelRect> rects) { pending_.insert(pending_.end(), rects.begin(), rects.end()); }
 
-ShmBuffer* WaylandTarget::freeBuffer(std::string& error) {
-    for (const auto& buffer : buffers_) {
-        if (!buffer->busy) return buffer.get();
-    }
-    if (buffers_.size() >= kMaxBuffers) return nullptr;
-    std::unique_ptr<ShmBuffer> made = ShmBuffer::create(shm_, drawingWidth_, drawingHeight_, error);
+PixelImage WaylandTarget::drawing() const { return buffers_.empty() ? PixelImage{} : buffers_[drawing_]->image(); }
+
+ShmBuffer* WaylandTarget::addBuffer(std::string& error) {
+    std::unique_ptr<ShmBuffer> made = ShmBuffer::create(shm_, bufferWidth_, bufferHeight_, error);
     if (!made) return nullptr;
     buffers_.push_back(std::move(made));
     sync_.added();
     return buffers_.back().get();
 }
 
-WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
-    if (pending_.empty() || drawing_.empty()) return Attach::Nothing;
-    ShmBuffer* buffer = freeBuffer(error);
-    if (!buffer) return error.empty() ? Attach::NoFreeBuffer : Attach::Failed;
+WaylandTarget::Frame WaylandTarget::beginFrame(std::string& error) {
+    if (!failure_.empty()) {
+        error = failure_;
+        return Frame::Failed;
+    }
+    if (buffers_.empty() || !buffers_[drawing_]->busy) return Frame::Ready;
+    size_t index = 0;
+    while (index < buffers_.size() && buffers_[index]->busy) ++index;
+    if (index == buffers_.size()) {
+        if (buffers_.size() >= kMaxBuffers) return Frame::NoFreeBuffer;
+        if (!addBuffer(error)) return Frame::Failed;
+    }
+    ShmBuffer& from = *buffers_[drawing_];
+    ShmBuffer& into = *buffers_[index];
+    const BufferSync::Copy& copy = sync_.catchUp(index);
+    if (copy.whole) {
+        into.copyFrom(from, PixelRect{0, 0, bufferWidth_, bufferHeight_});
+    } else {
+        for (const PixelRect& r : copy.rects) into.copyFrom(from, r);
+    }
+    drawing_ = index;
+    return Frame::Ready;
+}
+
+bool WaylandTarget::attachChanges() {
+    if (pending_.empty() || buffers_.empty()) return false;
+    ShmBuffer* buffer = buffers_[drawing_].get();
 
     // Neighbouring changes go as one box: fewer rectangles for the compositor to repaint
-    // and for us to copy, none much larger than what changed. A box over a screen's worth
-    // of scattered changes would have the compositor repaint the whole output.
+    // and for the other buffers to catch up with, none much larger than what changed. A
+    // box over a screen's worth of scattered changes would have the compositor repaint
+    // the whole output.
     const std::span<const PixelRect> boxes = grouper_.group(pending_);
-    size_t index = 0;
-    while (buffers_[index].get() != buffer) ++index;
-    const BufferSync::Copy& copy = sync_.attach(index, boxes);
-    if (copy.whole) {
-        buffer->copyFrom(drawing_, PixelRect{0, 0, drawingWidth_, drawingHeight_});
-    } else {
-        for (const PixelRect& r : copy.rects) buffer->copyFrom(drawing_, r);
-    }
+    sync_.drawn(drawing_, boxes);
 
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
     if (!damageBuffer_) {
@@ -157,7 +179,7 @@ WaylandTarget::Attach WaylandTarget::attachChanges(std::string& error) {
     }
     buffer->busy = true;
     pending_.clear();
-    return Attach::Attached;
+    return true;
 }
 
 int64_t WaylandTarget::sharedBytes() const {

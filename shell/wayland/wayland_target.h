@@ -1,8 +1,9 @@
-// The raster backend's pixels on a Wayland surface. The renderer draws into memory of our
-// own; each frame the changed rectangles go into a shared-memory buffer (from a memfd)
-// that the compositor has released, which is attached with only those rectangles
-// damaged. A buffer the compositor still reads is never written: it is brought up to
-// date when it comes back, with the rectangles it missed.
+// The raster backend's pixels on a Wayland surface. The renderer draws straight into a
+// shared-memory buffer (from a memfd) that the compositor has released, which is then
+// attached with only the changed rectangles damaged: no picture of our own beside the
+// buffers. A buffer the compositor still reads is never written: before a frame is drawn
+// into a buffer that comes back, it catches up with the rectangles it missed, copied from
+// the buffer that holds the picture.
 #pragma once
 
 #include <cstdint>
@@ -37,31 +38,40 @@ public:
     void setSize(int32_t width, int32_t height);
 
     PixelRect outerRect() override { return PixelRect{0, 0, width_ - 1, height_ - 1}; }
+    // Drops every buffer and makes a first one, which the start draws whole.
     PixelImage acquireBuffer(int32_t width, int32_t height) override;
     void releaseBuffer() override;
     void show(std::span<const PixelRect> rects) override;
 
-    enum class Attach { Nothing, Attached, NoFreeBuffer, Failed };
-    // Attaches a buffer holding the drawing, damaging what changed since the last attach.
-    // Nothing: no change to show; NoFreeBuffer: the compositor holds every buffer, the
-    // changes wait for the next call; Failed: no memory for a buffer (error says why).
-    Attach attachChanges(std::string& error);
+    enum class Frame { Ready, NoFreeBuffer, Failed };
+    // Makes drawing() a buffer the compositor does not read, holding the picture, for the
+    // next frame. NoFreeBuffer: the compositor holds every buffer, so no frame can be drawn
+    // now; Failed: no memory for a buffer (error says why).
+    Frame beginFrame(std::string& error);
+    // The buffer the next frame draws into (empty before a start).
+    PixelImage drawing() const;
+    // Attaches the drawing buffer, damaging what the frame changed; false when nothing did.
+    bool attachChanges();
 
     // The bytes of shared memory held now, for the figures.
     int64_t sharedBytes() const;
 
 private:
-    ShmBuffer* freeBuffer(std::string& error);
+    // A new buffer at the end of the pool, or null with error set.
+    ShmBuffer* addBuffer(std::string& error);
 
     wl_shm* shm_;
     wl_surface* surface_;
     bool damageBuffer_;
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<RasterPixel> drawing_;
-    int32_t drawingWidth_ = 0;
-    int32_t drawingHeight_ = 0;
+    int32_t bufferWidth_ = 0;
+    int32_t bufferHeight_ = 0;
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+    // The buffer that holds the picture and takes the next frame.
+    size_t drawing_ = 0;
+    // Why the first buffer could not be made, reported by the next beginFrame.
+    std::string failure_;
     // Changed since the last attach.
     std::vector<PixelRect> pending_;
     RectGrouper grouper_;

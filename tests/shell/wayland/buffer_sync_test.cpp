@@ -9,9 +9,19 @@
 namespace bw::wl {
 namespace {
 
-constexpr int32_t kWidth = 40;
-constexpr int32_t kHeight = 20;
+// A grid of cells, each drawn as a block of its value, as the renderer draws changed cells.
+constexpr int32_t kColumns = 10;
+constexpr int32_t kRows = 7;
+constexpr int32_t kCellWidth = 4;
+constexpr int32_t kCellHeight = 3;
+constexpr int32_t kWidth = kColumns * kCellWidth;
+constexpr int32_t kHeight = kRows * kCellHeight;
 using Picture = std::vector<uint32_t>;
+
+PixelRect cellRect(int32_t cell) {
+    const int32_t left = cell % kColumns * kCellWidth, top = cell / kColumns * kCellHeight;
+    return PixelRect{left, top, left + kCellWidth, top + kCellHeight};
+}
 
 void fill(Picture& picture, const PixelRect& r, uint32_t value) {
     for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -19,58 +29,93 @@ void fill(Picture& picture, const PixelRect& r, uint32_t value) {
     }
 }
 
-void copyInto(Picture& buffer, const Picture& drawing, const BufferSync::Copy& copy) {
+// Every cell drawn afresh: what the surface must show.
+Picture fullRedraw(const std::vector<uint32_t>& cells) {
+    Picture picture(kWidth * kHeight, 0);
+    for (int32_t cell = 0; cell < kColumns * kRows; ++cell) fill(picture, cellRect(cell), cells[static_cast<size_t>(cell)]);
+    return picture;
+}
+
+void catchUp(Picture& buffer, const Picture& from, const BufferSync::Copy& copy) {
     const std::vector<PixelRect> whole{{0, 0, kWidth, kHeight}};
     for (const PixelRect& r : copy.whole ? whole : copy.rects) {
         for (int32_t y = r.top; y < r.bottom; ++y) {
             for (int32_t x = r.left; x < r.right; ++x) {
-                buffer[static_cast<size_t>(y * kWidth + x)] = drawing[static_cast<size_t>(y * kWidth + x)];
+                buffer[static_cast<size_t>(y * kWidth + x)] = from[static_cast<size_t>(y * kWidth + x)];
             }
         }
     }
 }
 
-// Frames drawn at random, the compositor handing buffers back at random: whichever
-// buffer is attached must show exactly the drawing, with the pool at one to three buffers
-// and frames that wait while every buffer is held.
-TEST(WaylandBufferSync, AnAttachedBufferAlwaysShowsTheDrawing) {
+// The frame loop of a surface: each frame goes into a buffer the compositor released,
+// caught up from the buffer holding the picture, and only the changed cells are drawn.
+// With the compositor handing buffers back in random order, a pool of one to three
+// buffers, frames that wait while every buffer is held, frames of more changes than a
+// buffer keeps track of and restarts, every committed buffer must equal a full redraw,
+// and no held buffer may be written.
+TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
     for (const size_t maxBuffers : {size_t{1}, size_t{2}, size_t{3}}) {
         std::mt19937 random(static_cast<uint32_t>(7 + maxBuffers));
         const auto below = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
         BufferSync sync;
-        Picture drawing(kWidth * kHeight, 0);
+        std::vector<uint32_t> cells;
         std::vector<Picture> buffers;
         std::vector<bool> busy;
-        std::vector<PixelRect> pending;
-        int attached = 0;
-        for (uint32_t frame = 1; frame <= 3000; ++frame) {
-            // Now and then a frame of many changes, past what a buffer keeps track of.
-            const int32_t changes = frame % 97 == 0 ? 80 : below(6);
-            for (int32_t i = 0; i < changes; ++i) {
-                const int32_t left = below(kWidth), top = below(kHeight);
-                const PixelRect r{left, top, left + 1 + below(kWidth - left), top + 1 + below(kHeight - top)};
-                fill(drawing, r, frame);
-                pending.push_back(r);
-            }
+        size_t drawing = 0;
+        int committed = 0, waited = 0, caughtUp = 0;
+        for (uint32_t frame = 1; frame <= 4000; ++frame) {
             for (size_t b = 0; b < busy.size(); ++b) {
                 if (busy[b] && below(3) == 0) busy[b] = false;
             }
-            if (pending.empty()) continue;
-            size_t index = 0;
-            while (index < busy.size() && busy[index]) ++index;
-            if (index == busy.size()) {
-                if (buffers.size() == maxBuffers) continue;  // the changes wait for a release
-                buffers.emplace_back(kWidth * kHeight, 0xDEAD);
-                busy.push_back(false);
+            std::vector<PixelRect> changes;
+            if (frame % 700 == 1) {
+                // A start or a new size: every buffer dropped, the first one drawn whole.
+                sync.clear();
+                buffers.assign(1, Picture(kWidth * kHeight, 0));
+                busy.assign(1, false);
                 sync.added();
+                sync.catchUp(0);
+                drawing = 0;
+                cells.assign(kColumns * kRows, frame);
+                fill(buffers[0], PixelRect{0, 0, kWidth, kHeight}, frame);
+                changes.push_back(PixelRect{0, 0, kWidth, kHeight});
+            } else if (busy[drawing]) {
+                size_t index = 0;
+                while (index < busy.size() && busy[index]) ++index;
+                if (index == busy.size()) {
+                    if (buffers.size() == maxBuffers) {
+                        ++waited;  // no frame until a release
+                        continue;
+                    }
+                    buffers.emplace_back(kWidth * kHeight, 0xDEAD);
+                    busy.push_back(false);
+                    sync.added();
+                }
+                catchUp(buffers[index], buffers[drawing], sync.catchUp(index));
+                drawing = index;
+                ++caughtUp;
             }
-            copyInto(buffers[index], drawing, sync.attach(index, pending));
-            ASSERT_EQ(buffers[index], drawing) << "frame " << frame << ", buffer " << index << " of " << maxBuffers;
-            busy[index] = true;
-            pending.clear();
-            ++attached;
+            ASSERT_FALSE(busy[drawing]);
+            // Now and then a frame of many changes, past what a buffer keeps track of.
+            const int32_t count = frame % 97 == 0 ? 80 : below(6);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t cell = below(kColumns * kRows);
+                cells[static_cast<size_t>(cell)] = frame * 100 + static_cast<uint32_t>(i);
+                fill(buffers[drawing], cellRect(cell), cells[static_cast<size_t>(cell)]);
+                changes.push_back(cellRect(cell));
+            }
+            if (changes.empty()) continue;
+            sync.drawn(drawing, changes);
+            busy[drawing] = true;
+            ++committed;
+            ASSERT_EQ(buffers[drawing], fullRedraw(cells))
+                << "frame " << frame << ", buffer " << drawing << " of " << maxBuffers;
         }
-        EXPECT_GT(attached, 500) << maxBuffers;
+        EXPECT_GT(committed, 1000) << maxBuffers;
+        EXPECT_GT(waited, 50) << maxBuffers;
+        if (maxBuffers > 1) {
+            EXPECT_GT(caughtUp, 500) << maxBuffers;
+        }
     }
 }
 
@@ -79,20 +124,23 @@ TEST(WaylandBufferSync, CopiesOnlyWhatABufferMissed) {
     sync.added();
     sync.added();
     const PixelRect a{0, 0, 2, 2}, b{5, 5, 6, 6}, c{10, 1, 12, 3};
-    const PixelRect first[] = {a};
-    EXPECT_TRUE(sync.attach(0, first).whole);  // a new buffer holds nothing yet
-    const PixelRect second[] = {b};
-    EXPECT_TRUE(sync.attach(1, second).whole);
-    const PixelRect third[] = {c};
-    const BufferSync::Copy& copy = sync.attach(0, third);
+    EXPECT_TRUE(sync.catchUp(0).whole);  // a new buffer holds nothing yet
+    sync.drawn(0, std::vector<PixelRect>{a});
+    EXPECT_TRUE(sync.catchUp(1).whole);
+    sync.drawn(1, std::vector<PixelRect>{b, c});
+    const BufferSync::Copy& copy = sync.catchUp(0);
     ASSERT_FALSE(copy.whole);
-    ASSERT_EQ(copy.rects.size(), 2u);  // what buffer 1 showed meanwhile, then this frame
+    ASSERT_EQ(copy.rects.size(), 2u);  // what buffer 1 drew meanwhile, not its own frame
     EXPECT_EQ(copy.rects[0].left, b.left);
     EXPECT_EQ(copy.rects[1].left, c.left);
+    EXPECT_TRUE(sync.catchUp(0).rects.empty());  // once caught up, nothing more
+    // Past what a buffer keeps track of, it is brought up to date whole.
+    sync.drawn(0, std::vector<PixelRect>(BufferSync::kMaxStale + 1, a));
+    EXPECT_TRUE(sync.catchUp(1).whole);
     // Forgotten buffers (a new size) start whole again.
     sync.clear();
     sync.added();
-    EXPECT_TRUE(sync.attach(0, third).whole);
+    EXPECT_TRUE(sync.catchUp(0).whole);
 }
 
 }  // namespace
