@@ -305,10 +305,11 @@ Pixels (the font is bold monospace, fitted to the size):
                        click or a pointer move of more than 5 pixels ends it
                        (only Escape with --exit-on-esc); on Wayland one
                        overlay layer (else a full-screen window) per output
-      --wallpaper      a live desktop background under every window, one per
-                       output, that takes no keys or clicks; SIGTERM or SIGINT
-                       ends it with status 0 (on Wayland it needs the
-                       layer-shell of sway, Hyprland or KDE; GNOME has none)
+      --wallpaper      a live desktop background under every window that takes
+                       no keys or clicks (on Wayland one per output, on X11 one
+                       desktop window over the screen); SIGTERM or SIGINT ends
+                       it with status 0 (on Wayland it needs the layer-shell of
+                       sway, Hyprland or KDE; GNOME has none)
       --display-server wayland|x11
                        the window system of --window, --fullscreen and
                        --wallpaper (default: Wayland when WAYLAND_SOCKET or
