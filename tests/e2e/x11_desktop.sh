@@ -12,14 +12,6 @@ READER="$(dirname "$0")/png_longest_line.py"
 command -v xprop >/dev/null || x11_die "missing xprop (x11-utils)"
 command -v xrdb >/dev/null || x11_die "missing xrdb (x11-xserver-utils)"
 
-start() {  # ARGS...: starts the program; sets PID and WIN (its window, once mapped)
-    "$X11_BIN" "$@" >"$X11_TMP/out" 2>"$X11_TMP/err" &
-    PID=$!
-    X11_PIDS+=("$PID")
-    WIN=
-    find_window() { WIN=$(xdotool search --onlyvisible --name '^brinewhistle$' 2>/dev/null | head -1); [ -n "$WIN" ]; }
-    x11_wait_until 5 find_window
-}
 # Times the process has woken up so far (voluntary and forced context switches).
 wakeups() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 wakeups_over() {  # PID SECONDS
@@ -28,7 +20,7 @@ wakeups_over() {  # PID SECONDS
 
 # --- --fullscreen covers the screen; a 3-pixel move does not end it, a 10-pixel one does
 xdotool mousemove 600 500
-if start --fullscreen --seed 3 && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+if x11_start_window --fullscreen --seed 3 && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
     x11_pass "--fullscreen: a window with the water lines appears"
     covers_screen() {
         local info; info=$(xwininfo -id "$WIN")
@@ -50,7 +42,7 @@ fi
 
 # --- a key, a click
 for way in "key x" "click 1" "click 3"; do
-    if start --fullscreen && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+    if x11_start_window --fullscreen && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
         # shellcheck disable=SC2086
         xdotool $way
         x11_expect_ended "--fullscreen: xdotool $way" 3
@@ -60,7 +52,7 @@ for way in "key x" "click 1" "click 3"; do
 done
 
 # --- --exit-on-esc: only Escape
-if start --fullscreen --exit-on-esc && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+if x11_start_window --fullscreen --exit-on-esc && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
     xdotool key x
     xdotool click 1
     xdotool mousemove 900 900
@@ -74,7 +66,7 @@ fi
 
 # --- what both windows tell the desktop
 for mode in --window --fullscreen; do
-    if start $mode --exit-on-esc; then
+    if x11_start_window $mode --exit-on-esc; then
         props=$(xprop -id "$WIN" -notype _NET_WM_PID _NET_WM_NAME WM_CLASS WM_CLIENT_MACHINE)
         icon=$(xprop -id "$WIN" -notype 32c _NET_WM_ICON | head -c 200)
         x11_check "$mode: _NET_WM_PID is its process" grep -q "^_NET_WM_PID = $PID\$" <<<"$props"
@@ -111,7 +103,7 @@ PY
 }
 pitch_with() {  # ARGS...: sets PITCH, the water pitch of a --window 1600x900 started with them
     PITCH=0
-    if start --window --geometry 1600x900 --seed 4 "$@" && x11_wait_until 5 x11_water_in 1600x400+0+0 500; then
+    if x11_start_window --window --geometry 1600x900 --seed 4 "$@" && x11_wait_until 5 x11_water_in 1600x400+0+0 500; then
         sleep 0.3
         import -window "$WIN" "PNG24:$X11_TMP/pitch.png" 2>/dev/null && PITCH=$(water_pitch "$X11_TMP/pitch.png")
         xdotool windowfocus "$WIN"
@@ -135,7 +127,7 @@ x11_check "Xft.dpi 192 doubles them ($p192)" [ $((p192 * 10)) -ge $((p96 * 19)) 
 x11_check "--dpi 120 wins over Xft.dpi ($p120)" [ "$p120" -gt "$p96" ] && [ "$p120" -lt "$p192" ]
 
 # --- hidden: no wake-ups until shown again, then the picture comes back whole
-if start --window --geometry 800x500 && x11_wait_until 5 x11_water_in 800x150+0+60 300; then
+if x11_start_window --window --geometry 800x500 && x11_wait_until 5 x11_water_in 800x150+0+60 300; then
     visible=$(wakeups_over "$PID" 2)
     xdotool windowunmap "$WIN"
     sleep 0.5

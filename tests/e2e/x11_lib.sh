@@ -84,6 +84,16 @@ x11_wait_until() {  # SECONDS COMMAND...: true once the command succeeds
         sleep 0.1
     done
 }
+
+# x11_start_window ARGS...: starts the program; sets PID and WIN (its window, once mapped).
+x11_start_window() {
+    "$X11_BIN" "$@" >"$X11_TMP/out" 2>"$X11_TMP/err" &
+    PID=$!
+    X11_PIDS+=("$PID")
+    WIN=
+    x11_find_window() { WIN=$(xdotool search --onlyvisible --name '^brinewhistle$' 2>/dev/null | head -1); [ -n "$WIN" ]; }
+    x11_wait_until 5 x11_find_window
+}
 x11_gone() { ! kill -0 "$1" 2>/dev/null; }
 # Seconds (with a fraction) until the process ended, at most the limit; "" when it lives.
 x11_wait_gone() {  # PID SECONDS

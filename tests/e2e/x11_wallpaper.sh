@@ -8,14 +8,6 @@
 x11_setup "${1:-}" -dpi 96
 command -v xprop >/dev/null || x11_die "missing xprop (x11-utils)"
 
-start() {  # ARGS...: starts the program; sets PID and WIN (its window, once mapped)
-    "$X11_BIN" "$@" >"$X11_TMP/out" 2>"$X11_TMP/err" &
-    PID=$!
-    X11_PIDS+=("$PID")
-    WIN=
-    find_window() { WIN=$(xdotool search --onlyvisible --name '^brinewhistle$' 2>/dev/null | head -1); [ -n "$WIN" ]; }
-    x11_wait_until 5 find_window
-}
 # The bottom of the root's children: xwininfo lists them from the top of the stack down.
 bottom_window() {
     xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}' | tail -1
@@ -24,7 +16,7 @@ bottom_window() {
 hex_id() { printf '0x%x\n' "$1"; }
 
 xdotool mousemove 600 500
-if start --wallpaper --seed 3 && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+if x11_start_window --wallpaper --seed 3 && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
     x11_pass "--wallpaper: a window with the water lines appears"
     props=$(xprop -id "$WIN" _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_HINTS)
     x11_check "_NET_WM_WINDOW_TYPE is _NET_WM_WINDOW_TYPE_DESKTOP" \
@@ -74,7 +66,7 @@ else
     x11_fail "--wallpaper: no window with water within 5 s: $(cat "$X11_TMP/err")"
 fi
 
-if start --wallpaper && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+if x11_start_window --wallpaper && x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
     kill -INT "$PID"
     x11_expect_ended "--wallpaper: SIGINT" 3
 else

@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_settings.h"
 #include "support/utf16.h"
 
 namespace bw {
 namespace {
-
-struct Expected {
-    int32_t fish, hideWater, onlyEscape;
-};
-
-void expectSettings(const SaverSettings& s, Expected e, const std::string& context) {
-    EXPECT_EQ(s.nbpoisson, e.fish) << context;
-    EXPECT_EQ(s.sansEau, e.hideWater) << context;
-    EXPECT_EQ(s.exitOnlyOnESC, e.onlyEscape) << context;
-}
 
 TEST(IniSettings, ReadsTheParamSection) {
     struct Case {
