@@ -1,6 +1,7 @@
 #include "shell/wayland/wayland_client.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -17,7 +18,11 @@ namespace bw::wl {
 namespace {
 
 // The versions whose events the listeners below handle; a newer compositor speaks these.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr uint32_t kCompositorVersion = 6;  // surfaces told their preferred scale
+#else
 constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
+#endif
 constexpr uint32_t kOutputVersion = 4;      // name
 constexpr uint32_t kSeatVersion = 5;
 constexpr uint32_t kWmBaseVersion = 2;
@@ -94,6 +99,9 @@ const wl_pointer_listener Client::kPointerListener = {
     .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
     .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
     .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    .axis_relative_direction = [](void*, wl_pointer*, uint32_t, uint32_t) {},
+#endif
 };
 
 const wl_keyboard_listener Client::kKeyboardListener = {
@@ -261,37 +269,59 @@ void Client::setInput(InputSink* sink, bool hidePointer) {
 }
 
 void Client::keymap(uint32_t format, int fd, uint32_t size) {
-    bool read = false;
-    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
-        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (text != MAP_FAILED) {
-            if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-            // The text ends with a NUL that size counts; a map without one is cut at size.
-            const char* chars = static_cast<const char*>(text);
-            xkb_keymap* map = xkb_ ? xkb_keymap_new_from_buffer(xkb_, chars, strnlen(chars, size),
-                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                   : nullptr;
-            munmap(text, size);
-            if (map) {
-                if (keyState_) xkb_state_unref(keyState_);
-                if (keymap_) xkb_keymap_unref(keymap_);
-                keymap_ = map;
-                keyState_ = xkb_state_new(map);
-                read = keyState_ != nullptr;
-            }
-        }
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP) {
+        // Legal at any time (a keyboard leaving the seat brings it): raw keycodes until the
+        // next keymap, which is no failure to read one.
+        close(fd);
+        setKeymap(nullptr);
+        keymapFailed_ = false;
+        return;
     }
+    xkb_keymap* map = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 ? readKeymap(fd, size) : nullptr;
     close(fd);
-    if (!read && !keymapFailed_) {
+    // A keymap that cannot be read leaves raw keycodes, not the last keyboard's layout.
+    setKeymap(map);
+    if (!map && !keymapFailed_) {
         std::fprintf(stderr, "brinewhistle: cannot read the keyboard's keymap; Escape is taken as the key at its usual place\n");
     }
-    keymapFailed_ = !read;
+    keymapFailed_ = map == nullptr;
+}
+
+xkb_keymap* Client::readKeymap(int fd, uint32_t size) {
+    // Only what the file holds is mapped: a size stated past its end would fault on reading.
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || file.st_size <= 0) return nullptr;
+    const size_t length = std::min<uint64_t>(size, static_cast<uint64_t>(file.st_size));
+    if (length == 0) return nullptr;
+    void* text = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (text == MAP_FAILED) return nullptr;
+    if (!xkb_) {
+        xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        // A broken keymap is our one line, not xkbcommon's own errors beside it.
+        if (xkb_) xkb_context_set_log_fn(xkb_, [](xkb_context*, xkb_log_level, const char*, va_list) {});
+    }
+    // The text ends with a NUL that size counts; a map without one is cut at its length.
+    const char* chars = static_cast<const char*>(text);
+    xkb_keymap* map = xkb_ ? xkb_keymap_new_from_buffer(xkb_, chars, strnlen(chars, length), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS)
+                           : nullptr;
+    munmap(text, length);
+    return map;
+}
+
+void Client::setKeymap(xkb_keymap* map) {
+    xkb_state* state = map ? xkb_state_new(map) : nullptr;
+    if (keyState_) xkb_state_unref(keyState_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    keymap_ = state ? map : nullptr;
+    keyState_ = state;
+    if (map && !state) xkb_keymap_unref(map);
 }
 
 void Client::key(uint32_t keycode, uint32_t state) {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !sink_) return;
     // xkbcommon numbers keys as X does: the evdev code plus 8.
-    const uint32_t keysym = keyState_ && !keymapFailed_ ? xkb_state_key_get_one_sym(keyState_, keycode + 8) : 0;
+    const uint32_t keysym = keyState_ ? xkb_state_key_get_one_sym(keyState_, keycode + 8) : 0;
     sink_->keyPressed(keysym, keycode);
 }
 

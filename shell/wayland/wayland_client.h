@@ -86,6 +86,10 @@ private:
     void removeGlobal(uint32_t name);
     void seatCapabilities(uint32_t capabilities);
     void keymap(uint32_t format, int fd, uint32_t size);
+    // The keymap in fd (size bytes as the compositor states it), or null.
+    xkb_keymap* readKeymap(int fd, uint32_t size);
+    // Keys are read through map from now on (null: raw keycodes).
+    void setKeymap(xkb_keymap* map);
     void key(uint32_t keycode, uint32_t state);
 
     static const wl_registry_listener kRegistryListener;

@@ -8,12 +8,16 @@
 namespace bw::wl {
 
 SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvailable,
-                         std::span<const int32_t> enteredOutputScales, int32_t outputScaleHint) {
+                         std::optional<int32_t> preferredBufferScale, std::span<const int32_t> enteredOutputScales,
+                         int32_t outputScaleHint) {
     if (preferred120 && viewportAvailable && *preferred120 > 0) {
         const int32_t s = std::clamp(*preferred120, kScaleDenominator, kMaxScale * kScaleDenominator);
         // A whole scale goes through the buffer scale: no viewport, no rounding of sizes.
         if (s % kScaleDenominator == 0) return SurfaceScale{s, false};
         return SurfaceScale{s, true};
+    }
+    if (preferredBufferScale && *preferredBufferScale > 0) {
+        return SurfaceScale{std::min(*preferredBufferScale, kMaxScale) * kScaleDenominator, false};
     }
     int32_t scale = 0;
     for (const int32_t entered : enteredOutputScales) scale = std::max(scale, entered);
@@ -25,7 +29,10 @@ SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvail
 LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, int32_t modeWidth, int32_t modeHeight,
                               int32_t outputScale) {
     const int32_t scale = std::clamp(outputScale, 1, kMaxScale);
-    const auto fromMode = [scale](int32_t mode) { return mode > 0 ? (mode + scale - 1) / scale : 0; };
+    // In 64 bits: a mode near INT32_MAX must not wrap on its way up.
+    const auto fromMode = [scale](int32_t mode) {
+        return mode > 0 ? static_cast<int32_t>((int64_t{mode} + scale - 1) / scale) : 0;
+    };
     LogicalSize size{configureWidth > 0 ? configureWidth : fromMode(modeWidth),
                      configureHeight > 0 ? configureHeight : fromMode(modeHeight)};
     if (size.empty()) return LogicalSize{};

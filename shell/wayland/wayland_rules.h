@@ -28,12 +28,14 @@ struct SurfaceScale {
 };
 
 // The scale to draw a surface at: the compositor's preferred fractional scale when it sent
-// one and a viewport can show it; otherwise the largest integer scale of the outputs the
-// surface is on (an output's scale that is a fraction reaches us as the next whole
+// one and a viewport can show it; else the whole scale it prefers for the surface
+// (wl_surface 6's preferred_buffer_scale); else the largest integer scale of the outputs
+// the surface is on (an output's scale that is a fraction reaches us as the next whole
 // number), or, before the surface has entered any, the scale of the output it was made
 // for. Always 1 to kMaxScale.
 SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvailable,
-                         std::span<const int32_t> enteredOutputScales, int32_t outputScaleHint);
+                         std::optional<int32_t> preferredBufferScale, std::span<const int32_t> enteredOutputScales,
+                         int32_t outputScaleHint);
 
 // The logical size of a surface: the configure's size, or where the compositor leaves it
 // to us (0 on a side), the output's mode in logical pixels (mode / scale, rounded up).

@@ -42,6 +42,12 @@ const wl_surface_listener OutputSurface::kSurfaceListener = {
             auto* self = static_cast<OutputSurface*>(data);
             self->entered_.erase(std::remove(self->entered_.begin(), self->entered_.end(), output), self->entered_.end());
         },
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    // wl_surface 6 (wayland 1.22 on): the compositor names the whole scale it wants.
+    .preferred_buffer_scale =
+        [](void* data, wl_surface*, int32_t factor) { static_cast<OutputSurface*>(data)->preferredBufferScale_ = factor; },
+    .preferred_buffer_transform = [](void*, wl_surface*, uint32_t) {},
+#endif
 };
 
 const wp_fractional_scale_v1_listener OutputSurface::kFractionalListener = {
@@ -103,7 +109,7 @@ SurfaceScale OutputSurface::currentScale() const {
     for (wl_output* output : entered_) {
         if (const Output* known = client_.outputOf(output)) scales.push_back(known->scale);
     }
-    return chooseScale(preferred120_, viewport_ != nullptr, scales, output_ ? output_->scale : 1);
+    return chooseScale(preferred120_, viewport_ != nullptr, preferredBufferScale_, scales, output_ ? output_->scale : 1);
 }
 
 void OutputSurface::restart() {

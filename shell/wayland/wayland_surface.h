@@ -106,6 +106,7 @@ private:
 
     std::vector<wl_output*> entered_;
     std::optional<int32_t> preferred120_;
+    std::optional<int32_t> preferredBufferScale_;
     int32_t configuredWidth_ = 0;
     int32_t configuredHeight_ = 0;
     bool configured_ = false;

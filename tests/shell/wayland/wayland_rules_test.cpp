@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,30 +12,35 @@
 namespace bw::wl {
 namespace {
 
-TEST(WaylandScale, PrefersTheFractionalScaleThenTheLargestOutputThenTheHint) {
+TEST(WaylandScale, PrefersTheFractionalScaleThenTheSurfacesScaleThenTheLargestOutputThenTheHint) {
     struct Case {
         const char* name;
         std::optional<int32_t> preferred;
         bool viewport;
+        std::optional<int32_t> bufferScale;
         std::vector<int32_t> entered;
         int32_t hint;
         SurfaceScale expected;
     };
     const Case cases[] = {
-        {"fraction through a viewport", 180, true, {2}, 2, {180, true}},
-        {"a whole fraction is a buffer scale", 240, true, {1}, 1, {240, false}},
-        {"no viewport: the outputs' whole scale", 180, false, {2}, 1, {240, false}},
-        {"on two outputs: the larger", {}, false, {1, 3, 2}, 1, {360, false}},
-        {"before any enter: the output made for", {}, false, {}, 2, {240, false}},
-        {"nothing known", {}, false, {}, 0, {120, false}},
-        {"a zero preferred scale is no scale", 0, true, {2}, 1, {240, false}},
-        {"below 1 is 1", 60, true, {}, 1, {120, false}},
-        {"absurd output scales stop at 8", {}, false, {1000}, 1, {960, false}},
-        {"absurd fractions stop at 8", 999999, true, {}, 1, {960, false}},
-        {"negative output scale", {}, false, {-2}, -5, {120, false}},
+        {"fraction through a viewport", 180, true, 2, {2}, 2, {180, true}},
+        {"a whole fraction is a buffer scale", 240, true, {}, {1}, 1, {240, false}},
+        {"no viewport: the surface's own whole scale", 180, false, 2, {1}, 1, {240, false}},
+        {"no viewport: the outputs' whole scale", 180, false, {}, {2}, 1, {240, false}},
+        {"the surface's scale over its outputs'", {}, false, 3, {1, 2}, 1, {360, false}},
+        {"on two outputs: the larger", {}, false, {}, {1, 3, 2}, 1, {360, false}},
+        {"before any enter: the output made for", {}, false, {}, {}, 2, {240, false}},
+        {"nothing known", {}, false, {}, {}, 0, {120, false}},
+        {"a zero preferred scale is no scale", 0, true, {}, {2}, 1, {240, false}},
+        {"a zero surface scale is no scale", {}, false, 0, {2}, 1, {240, false}},
+        {"below 1 is 1", 60, true, {}, {}, 1, {120, false}},
+        {"absurd output scales stop at 8", {}, false, {}, {1000}, 1, {960, false}},
+        {"absurd surface scales stop at 8", {}, false, 1000, {}, 1, {960, false}},
+        {"absurd fractions stop at 8", 999999, true, {}, {}, 1, {960, false}},
+        {"negative output scale", {}, false, {}, {-2}, -5, {120, false}},
     };
     for (const Case& c : cases) {
-        const SurfaceScale scale = chooseScale(c.preferred, c.viewport, c.entered, c.hint);
+        const SurfaceScale scale = chooseScale(c.preferred, c.viewport, c.bufferScale, c.entered, c.hint);
         EXPECT_EQ(scale, c.expected) << c.name << ": got " << scale.scale120 << (scale.fractional ? " fractional" : "");
     }
     EXPECT_EQ((SurfaceScale{240, false}.bufferScale()), 2);
@@ -54,6 +60,8 @@ TEST(WaylandScale, TakesTheConfigureOrElseTheOutputModeInLogicalPixels) {
         {0, 0, 0, 0, 1, {}},                  // nothing usable anywhere
         {0, 0, -5, 720, 1, {}},
         {0, 0, 1280, 720, 0, {1280, 720}},    // a scale of 0 is taken as 1
+        // A mode near the largest 32-bit side does not wrap on its way up.
+        {0, 0, INT32_MAX, INT32_MAX - 1, 2, {1073741824, 1073741823}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseLogicalSize(c.configureWidth, c.configureHeight, c.modeWidth, c.modeHeight, c.scale), c.expected)
