@@ -9,26 +9,25 @@
 wl_setup "${1:-}"
 wl_start_mutter
 
-trace_count() { grep -c -E -e "$1" "$WL_TMP/err"; }  # REGEX: lines of the trace so far
 for mode in --fullscreen --window; do
     WAYLAND_DEBUG=1 wl_start "$mode" --seed 8
     # The configure with a size, and the program's answer to it.
-    configured() { grep -q -E 'xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' "$WL_TMP/err" &&
-                   grep -q -E -- '-> xdg_surface@[0-9]+\.ack_configure' "$WL_TMP/err"; }
-    frames() { [ "$(trace_count 'wl_callback@[0-9]+\.done')" -ge "$1" ]; }
+    configured() { wl_trace_has 'xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' &&
+                   wl_trace_has '-> xdg_surface@[0-9]+\.ack_configure'; }
+    frames() { [ "$(wl_trace_count 'wl_callback@[0-9]+\.done')" -ge "$1" ]; }
     if wl_wait_alive 10 configured; then
-        size=$(grep -o -E 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' "$WL_TMP/err" | grep -v '(0, 0' | tail -1 | sed 's/.*(//')
+        size=$(wl_trace | grep -o -E 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' | grep -v '(0, 0' | tail -1 | sed 's/.*(//')
         wl_pass "$mode: configured ($size) and acknowledged"
         [ "$mode" = --fullscreen ] && wl_check "--fullscreen: the virtual monitor's 1280x720" [ "$size" = "1280, 720" ]
         if wl_wait_alive 10 frames 20; then
-            wl_pass "$mode: 20 frames done, $(trace_count '-> wl_surface@[0-9]+\.damage_buffer') damaged, $(trace_count '-> wl_surface@[0-9]+\.attach') buffers attached"
+            wl_pass "$mode: 20 frames done, $(wl_trace_count '-> wl_surface@[0-9]+\.damage_buffer') damaged, $(wl_trace_count '-> wl_surface@[0-9]+\.attach') buffers attached"
         else
-            wl_fail "$mode: only $(trace_count 'wl_callback@[0-9]+\.done') frames in 10 s"
+            wl_fail "$mode: only $(wl_trace_count 'wl_callback@[0-9]+\.done') frames in 10 s"
         fi
-        wl_check "$mode: buffers from shared memory" grep -q -E -- '-> wl_shm@[0-9]+\.create_pool' "$WL_TMP/err"
+        wl_check "$mode: buffers from shared memory" wl_trace_has '-> wl_shm@[0-9]+\.create_pool'
         # mutter draws no frames around windows: libdecor's plugin adds its own surfaces.
         [ "$mode" = --window ] && wl_check "--window: a frame of its own (libdecor's subsurfaces)" \
-            grep -q -E -- '-> wl_subcompositor@[0-9]+\.get_subsurface' "$WL_TMP/err"
+            wl_trace_has '-> wl_subcompositor@[0-9]+\.get_subsurface'
         kill -TERM "$PID"
         wl_expect_ended "$mode: SIGTERM" 3
     else

@@ -246,6 +246,16 @@ wl_expect_running() {  # LABEL
 }
 # What the program wrote on stderr, but for the protocol trace of WAYLAND_DEBUG=1.
 wl_said() { grep -v -E '^\[ *[0-9]+\.[0-9]+\] ' "$WL_TMP/err"; }
+# The protocol trace alone, in one form whatever libwayland wrote it in: 1.21 writes
+# "[time]  -> wl_surface@3.commit()", 1.23 "[time] {Default Queue}  -> wl_surface#3.commit()"
+# (a queue name, and # for @). Read as 1.21's "-> wl_surface@3.commit()".
+wl_trace() {
+    sed -n -E '/^\[ *[0-9]+\.[0-9]+\] /{s/^\[[^]]*\] +(\{[^}]*\} +)?//; s/([A-Za-z_][A-Za-z_0-9]*)#([0-9]+)/\1@\2/g; p}' \
+        "${1:-$WL_TMP/err}"
+}
+wl_trace_has() { wl_trace | grep -q -E -e "$1"; }  # REGEX
+wl_trace_lacks() { ! wl_trace_has "$1"; }  # REGEX
+wl_trace_count() { wl_trace | grep -c -E -e "$1"; }  # REGEX: lines of the trace so far
 wl_end() {  # ends $PID if it still runs, for the next step
     kill -TERM "$PID" 2>/dev/null
     wl_wait_until 3 wl_gone "$PID" || kill -KILL "$PID" 2>/dev/null

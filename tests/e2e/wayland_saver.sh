@@ -90,9 +90,8 @@ exit_rules() {  # LABEL: the program's environment as the caller set it
         sleep 1
         wl_expect_running "$label: pointer moves of 3 and 2 pixels"
         # The protocol trace: once the pointer is over it, it takes the pointer's picture away.
-        wl_check "$label: the pointer entered and was hidden" sh -c \
-            "grep -q -E 'wl_pointer@[0-9]+\.enter\(' '$WL_TMP/err' &&
-             grep -q -E -- '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil' '$WL_TMP/err'"
+        pointer_hidden() { wl_trace_has 'wl_pointer@[0-9]+\.enter\(' && wl_trace_has '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil'; }
+        wl_check "$label: the pointer entered and was hidden" pointer_hidden
         wl_pointer move 10 0
         wl_expect_ended "$label: then one of 10 pixels" 3
     else

@@ -25,10 +25,10 @@ if wl_wait_alive 10 both_watered; then
     sleep 1
     wl_expect_running "--wallpaper after keys, clicks and a long pointer move"
     # The protocol trace: the compositor sent it no key and no pointer event.
-    wl_check "no keyboard focus came to it" sh -c "! grep -q -E 'wl_keyboard@[0-9]+\.(enter|key)\(' '$WL_TMP/err'"
+    wl_check "no keyboard focus came to it" wl_trace_lacks 'wl_keyboard@[0-9]+\.(enter|key)\('
     wl_check "no pointer entered it (its input region is empty)" \
-        sh -c "! grep -q -E 'wl_pointer@[0-9]+\.(enter|button)\(' '$WL_TMP/err'"
-    wl_check "it is on the background layer" grep -q -E 'zwlr_layer_shell_v1@[0-9]+\.get_layer_surface\(.*, 0, "' "$WL_TMP/err"
+        wl_trace_lacks 'wl_pointer@[0-9]+\.(enter|button)\('
+    wl_check "it is on the background layer" wl_trace_has 'zwlr_layer_shell_v1@[0-9]+\.get_layer_surface\(.*, 0, "'
     kill -TERM "$PID"
     wl_expect_ended "--wallpaper: SIGTERM" 3
 else
