@@ -17,10 +17,12 @@ struct SurfaceSize {
     bool operator==(const SurfaceSize&) const = default;
 };
 
-// The part of a width x height surface that is drawn.
-constexpr SurfaceSize surfaceWithinCeiling(int32_t width, int32_t height) {
+// The part of a width x height surface that is drawn, within maxPixels (at most the
+// ceiling): the whole width where a row fits, and as many rows as fit.
+constexpr SurfaceSize surfaceWithinCeiling(int32_t width, int32_t height, int64_t maxPixels = kMaxSurfacePixels) {
+    const int64_t most = std::clamp<int64_t>(maxPixels, 0, kMaxSurfacePixels);
     const int32_t w = std::clamp(width, 0, kMaxSurfaceSide);
-    const int64_t tallest = w > 0 ? std::min<int64_t>(kMaxSurfaceSide, kMaxSurfacePixels / w) : kMaxSurfaceSide;
+    const int64_t tallest = w > 0 ? std::min<int64_t>(kMaxSurfaceSide, most / w) : kMaxSurfaceSide;
     return SurfaceSize{w, static_cast<int32_t>(std::clamp<int64_t>(height, 0, tallest))};
 }
 

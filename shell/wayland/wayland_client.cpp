@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/common/ini_settings.h"
+#include "shell/common/whole_number.h"
 #include "shell/wayland/wayland_layer.h"
 
 namespace bw::wl {
@@ -31,6 +33,14 @@ uint32_t bounded(uint32_t offered, uint32_t handled) { return std::min(offered, 
 
 Client* self(void* data) { return static_cast<Client*>(data); }
 Output* asOutput(void* data) { return static_cast<Output*>(data); }
+
+// Whether the descriptor WAYLAND_SOCKET names is an open socket. libwayland takes and
+// closes whatever it names: standard error, say, and with it the line on what went wrong.
+bool namesOpenSocket(const char* value) {
+    int fd = -1;
+    struct stat file {};
+    return parseWhole(value, fd) && fd >= 0 && fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode);
+}
 
 }  // namespace
 
@@ -125,6 +135,12 @@ std::unique_ptr<Client> Client::connect(std::string& error) {
     // libwayland's own messages would come on top of our one line (and precede a quiet
     // fallback to X11); what went wrong is reported by us.
     wl_log_set_handler_client([](const char*, va_list) {});
+    const char* handedIn = std::getenv("WAYLAND_SOCKET");
+    if (handedIn && *handedIn && !namesOpenSocket(handedIn)) {
+        error = "brinewhistle: WAYLAND_SOCKET (" + quotedForMessage(handedIn) +
+                ") names no open socket, so no Wayland connection is handed in";
+        return nullptr;
+    }
     std::unique_ptr<Client> client(new Client());
     client->display_ = wl_display_connect(nullptr);
     if (!client->display_) {
@@ -132,8 +148,8 @@ std::unique_ptr<Client> Client::connect(std::string& error) {
         const char* socket = std::getenv("WAYLAND_SOCKET");
         const char* name = std::getenv("WAYLAND_DISPLAY");
         if (socket && *socket) {
-            error = "brinewhistle: cannot use the Wayland connection that WAYLAND_SOCKET hands in ('" +
-                    std::string(socket) + "')";
+            error = "brinewhistle: cannot use the Wayland connection that WAYLAND_SOCKET hands in (" +
+                    quotedForMessage(socket) + ")";
         } else {
             const std::string display = name && *name ? name : "wayland-0";
             const char* runtime = std::getenv("XDG_RUNTIME_DIR");

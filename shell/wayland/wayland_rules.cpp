@@ -39,7 +39,7 @@ LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, i
     return size;
 }
 
-BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale) {
+BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale, int64_t maxPixels) {
     if (logical.empty()) return BufferPlan{};
     // Sizes far past any screen are cut to the ceiling before they are multiplied.
     const int64_t lw = std::min<int64_t>(logical.width, kMaxSurfaceSide);
@@ -53,7 +53,7 @@ BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale) {
         height = lh * scale.bufferScale();
     }
     const SurfaceSize drawn = surfaceWithinCeiling(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
-                                                   static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX)));
+                                                   static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX)), maxPixels);
     BufferPlan plan;
     plan.width = drawn.width;
     plan.height = drawn.height;
@@ -76,6 +76,37 @@ BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale) {
     if (plan.width <= 0 || plan.height <= 0 || plan.logicalWidth <= 0 || plan.logicalHeight <= 0) return BufferPlan{};
     plan.stride = plan.width * 4;
     return plan;
+}
+
+void BufferBudget::join(const void* holder) {
+    leave(holder);
+    shares_.push_back(Share{holder, 0});
+}
+
+void BufferBudget::leave(const void* holder) {
+    std::erase_if(shares_, [holder](const Share& share) { return share.holder == holder; });
+}
+
+int64_t BufferBudget::perBufferFor(const void* holder) const {
+    int64_t others = 0;
+    for (const Share& share : shares_) {
+        if (share.holder != holder) others += share.pixels;
+    }
+    const int64_t equalShare = pixelsInAll_ / static_cast<int64_t>(std::max<size_t>(shares_.size(), 1));
+    const int64_t free = std::max<int64_t>(0, pixelsInAll_ - others);
+    return std::min(equalShare, free) / kBuffersPerSurface;
+}
+
+void BufferBudget::hold(const void* holder, int64_t pixelsPerBuffer) {
+    for (Share& share : shares_) {
+        if (share.holder == holder) share.pixels = std::max<int64_t>(0, pixelsPerBuffer) * kBuffersPerSurface;
+    }
+}
+
+int64_t BufferBudget::held() const {
+    int64_t pixels = 0;
+    for (const Share& share : shares_) pixels += share.pixels;
+    return pixels;
 }
 
 int32_t startFontHeightForScale(int32_t dpi, SurfaceScale scale) {

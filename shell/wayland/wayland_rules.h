@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "display/surface_limits.h"
 #include "shell/common/exit_rules.h"
 
 namespace bw::wl {
@@ -50,9 +52,9 @@ LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, i
                               int32_t outputScale);
 
 // The buffer of a surface of this logical size at this scale: its pixel size, within the
-// surface ceiling (a surface larger than that is drawn in its top left part), and for an
-// integer scale a whole multiple of it on each side, as the protocol demands. Empty for an
-// empty surface.
+// surface ceiling or maxPixels if less (a surface larger than that is drawn in its top
+// left part), and for an integer scale a whole multiple of it on each side, as the
+// protocol demands. Empty for an empty surface, or when not one row fits in maxPixels.
 struct BufferPlan {
     int32_t width = 0;
     int32_t height = 0;
@@ -64,7 +66,38 @@ struct BufferPlan {
     int64_t bytes() const { return int64_t{stride} * height; }
     bool operator==(const BufferPlan&) const = default;
 };
-BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale);
+BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale, int64_t maxPixels = kMaxSurfacePixels);
+
+// Each surface keeps two buffers: one the compositor shows, one to fill.
+inline constexpr int32_t kBuffersPerSurface = 2;
+// The shared memory of every surface's buffers together, however many outputs there
+// are: the two buffers of one 7680x4320 output (about 265 MB).
+inline constexpr int64_t kMaxBufferPixelsInAll = kBuffersPerSurface * kMaxSurfacePixels;
+
+// Shares kMaxBufferPixelsInAll among the surfaces: each may have as much as it wants
+// within an equal share of the whole, and within what the others leave free. A surface
+// above its share (one came) gives back at its next start; one held below it (another had
+// not given back yet, or went) grows at its next start.
+class BufferBudget {
+public:
+    explicit BufferBudget(int64_t pixelsInAll = kMaxBufferPixelsInAll) : pixelsInAll_(pixelsInAll) {}
+    // A surface counts for the shares from now on, holding nothing yet.
+    void join(const void* holder);
+    void leave(const void* holder);
+    // The most pixels each buffer of this holder may have now.
+    int64_t perBufferFor(const void* holder) const;
+    // The holder keeps kBuffersPerSurface buffers of this many pixels.
+    void hold(const void* holder, int64_t pixelsPerBuffer);
+    int64_t held() const;
+
+private:
+    struct Share {
+        const void* holder;
+        int64_t pixels;  // all its buffers
+    };
+    int64_t pixelsInAll_;
+    std::vector<Share> shares_;
+};
 
 // The font height the renderer starts its fitting from, in buffer pixels: the DPI's
 // height (16 at 96 DPI) times the scale, so cells keep their logical size at every scale.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,10 +77,16 @@ class Surfaces {
 public:
     Surfaces(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Mode mode)
         : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode) {}
+    ~Surfaces() {
+        for (const auto& remake : remakes_) wl_callback_destroy(remake->callback);
+    }
+    Surfaces(const Surfaces&) = delete;
+    Surfaces& operator=(const Surfaces&) = delete;
 
-    // A surface for this output, or for the window when output is null.
+    // A surface for this output, or for the window when output is null. An output whose
+    // surface cannot be made is left bare.
     bool add(Output* output, LogicalSize windowSize, std::string& error) {
-        auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize);
+        auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize, budget_);
         std::unique_ptr<SurfaceRole> role;
         wl_output* where = output ? output->output : nullptr;
         switch (mode_) {
@@ -96,42 +103,118 @@ public:
                 role = makeWindow(client_, made->surface(), windowSize.width, windowSize.height, *made, error);
                 break;
         }
-        if (!role) return false;
+        if (!role) {
+            if (output) refused_.push_back(output);
+            return false;
+        }
         made->setRole(std::move(role));
         made->commitRole();
         list_.push_back(std::move(made));
         return true;
     }
 
+    // The output went: its surface, and anything waiting to be made for it, go too.
     void removeFor(const Output& output) {
-        list_.erase(std::remove_if(list_.begin(), list_.end(),
-                                   [&output](const std::unique_ptr<OutputSurface>& s) { return s->output() == &output; }),
-                    list_.end());
+        std::erase_if(list_, [&output](const std::unique_ptr<OutputSurface>& s) { return s->output() == &output; });
+        std::erase(refused_, &output);
+        closesInARow_.erase(&output);
+        std::erase_if(remakes_, [&output](const std::unique_ptr<Remake>& remake) {
+            if (remake->output != &output) return false;
+            wl_callback_destroy(remake->callback);
+            return true;
+        });
     }
-    // Drops the surfaces whose output went or that have no usable size. True when the
-    // user closed one (the window, or a full-screen toplevel), which ends the program.
+
+    // Deals with the surfaces that closed: one with no usable size leaves its output bare;
+    // one the compositor took away is made again while its output lasts (a layer surface
+    // may be closed at any time). True when the user closed one (the window, or a
+    // full-screen toplevel), which ends the program.
     bool dropClosed() {
         bool userClosed = false;
         for (auto it = list_.begin(); it != list_.end();) {
-            if ((*it)->closed()) {
-                userClosed = userClosed || (*it)->closedByUser();
-                it = list_.erase(it);
-            } else {
+            if (!(*it)->closed()) {
                 ++it;
+                continue;
             }
+            userClosed = userClosed || (*it)->closedByUser();
+            Output* output = (*it)->output();
+            const bool unusable = (*it)->unusable();
+            const bool configured = (*it)->wasConfigured();
+            it = list_.erase(it);
+            if (!output || userClosed) continue;
+            if (unusable) {
+                refused_.push_back(output);
+                continue;
+            }
+            // A compositor that closes every new surface before it gets a size will not
+            // show one: after a few such, the output stays bare.
+            int& closes = closesInARow_[output];
+            closes = configured ? 1 : closes + 1;
+            if (closes > kMostClosesInARow) {
+                std::fprintf(stderr, "brinewhistle: the compositor keeps closing the surface on output %s; nothing is "
+                                     "drawn there\n", output->name.c_str());
+                refused_.push_back(output);
+                continue;
+            }
+            remakeAfterRoundTrip(output);
         }
         return userClosed;
+    }
+
+    // Nothing is shown and nothing will be: the window is gone, or every output there is
+    // has been described and refused. With no output at all it waits for one.
+    bool nothingCanShow() const {
+        if (!list_.empty() || !remakes_.empty()) return false;
+        if (mode_ == Mode::Window) return true;
+        const auto& outputs = client_.outputs();
+        return !outputs.empty() && std::all_of(outputs.begin(), outputs.end(), [this](const std::unique_ptr<Output>& o) {
+                   return o->described && std::find(refused_.begin(), refused_.end(), o.get()) != refused_.end();
+               });
     }
 
     const std::vector<std::unique_ptr<OutputSurface>>& list() const { return list_; }
 
 private:
+    static constexpr int kMostClosesInARow = 3;
+    struct Remake {
+        Surfaces* owner;
+        Output* output;
+        wl_callback* callback;
+    };
+    static const wl_callback_listener kRemakeListener;
+
+    // The close may come before the news that its output went: a round trip later that
+    // news is in, and an output still there gets its surface again.
+    void remakeAfterRoundTrip(Output* output) {
+        auto remake = std::make_unique<Remake>(Remake{this, output, wl_display_sync(client_.display())});
+        wl_callback_add_listener(remake->callback, &kRemakeListener, remake.get());
+        remakes_.push_back(std::move(remake));
+    }
+    void remakeDone(Remake* done) {
+        Output* output = done->output;
+        wl_callback_destroy(done->callback);
+        std::erase_if(remakes_, [done](const std::unique_ptr<Remake>& remake) { return remake.get() == done; });
+        std::string error;
+        if (!add(output, {}, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+
     Client& client_;
     RasterFont& font_;
     StartOptions start_;
     int32_t dpi_;
     Mode mode_;
+    BufferBudget budget_;
     std::vector<std::unique_ptr<OutputSurface>> list_;
+    std::vector<const Output*> refused_;
+    std::vector<std::unique_ptr<Remake>> remakes_;
+    std::map<const Output*, int> closesInARow_;
+};
+
+const wl_callback_listener Surfaces::kRemakeListener = {
+    .done = [](void* data, wl_callback*, uint32_t) {
+        auto* remake = static_cast<Remake*>(data);
+        remake->owner->remakeDone(remake);
+    },
 };
 
 void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
@@ -203,15 +286,12 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
             return 1;
         }
     } else {
+        // With no output yet (a laptop's lid closed), it waits for one.
         for (const auto& output : client.outputs()) {
             if (output->described && !surfaces.add(output.get(), {}, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-        }
-        if (surfaces.list().empty()) {
-            std::fprintf(stderr, "brinewhistle: the Wayland compositor has no outputs to draw on\n");
-            return 1;
         }
         // Outputs plugged in later get a surface of their own; those unplugged free theirs.
         client.onOutputReady = [&surfaces, &error](Output& output) {
@@ -236,8 +316,8 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
         if (saverInput.ended() || windowInput.ended()) break;
         for (const auto& surface : surfaces.list()) surface->role()->dispatch();
         if (surfaces.dropClosed()) break;
-        if (surfaces.list().empty() && (mode == Mode::Window || !client.outputs().empty())) {
-            // Every output there is refused a size. (With none left, it waits for one.)
+        for (const auto& surface : surfaces.list()) surface->followBudget();
+        if (surfaces.nothingCanShow()) {
             std::fprintf(stderr, "brinewhistle: no output can show the aquarium\n");
             status = 1;
             break;

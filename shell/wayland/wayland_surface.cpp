@@ -61,12 +61,13 @@ const wl_callback_listener OutputSurface::kFrameListener = {
 };
 
 OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                             LogicalSize fallback)
-    : client_(client), output_(output), fallback_(fallback), start_(start), dpi_(dpi),
+                             LogicalSize fallback, BufferBudget& budget)
+    : client_(client), output_(output), fallback_(fallback), budget_(budget), start_(start), dpi_(dpi),
       surface_(wl_compositor_create_surface(client.compositor())),
       target_(client.shm(), surface_, wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION),
       presenter_(font, target_, grid_) {
     scene_.grid = &grid_;
+    budget_.join(this);
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
     if (client.viewporter()) viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
     if (client.fractionalScale() && viewport_) {
@@ -85,6 +86,7 @@ OutputSurface::~OutputSurface() {
     if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
     if (viewport_) wp_viewport_destroy(viewport_);
     wl_surface_destroy(surface_);
+    budget_.leave(this);
 }
 
 void OutputSurface::setRole(std::unique_ptr<SurfaceRole> role) { role_ = std::move(role); }
@@ -117,16 +119,24 @@ void OutputSurface::restart() {
     const LogicalSize logical =
         output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale)
                 : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
-    const BufferPlan plan = planBuffer(logical, scale);
-    if (plan.empty()) {
+    const BufferPlan plan = planBuffer(logical, scale, budget_.perBufferFor(this));
+    if (planBuffer(logical, scale).empty()) {
         std::fprintf(stderr, "brinewhistle: the output %s has no usable size (%dx%d); nothing is drawn there\n",
                      output_ ? output_->name.c_str() : "of the window", output_ ? output_->modeWidth : configuredWidth_,
                      output_ ? output_->modeHeight : configuredHeight_);
         unusable_ = true;
+        budget_.hold(this, 0);
         return;
     }
+    logical_ = logical;
+    scale_ = scale;
+    plan_ = plan;
     ScheduleSwap swap(schedules_);
     stopScene(scene_);
+    // With no memory free yet (the others have yet to give back their share), it waits
+    // for its next tick.
+    budget_.hold(this, int64_t{plan.width} * plan.height);
+    if (plan.empty()) return;
     target_.setSize(plan.width, plan.height);
     presenter_.renderer().setStartFontHeight(startFontHeightForScale(dpi_, scale));
     if (scale.fractional) {
@@ -144,14 +154,21 @@ void OutputSurface::restart() {
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
     startScene(scene_, presenter_, start_);
-    scale_ = scale;
     sizeChanged_ = false;
+}
+
+void OutputSurface::followBudget() {
+    if (!configured_ || unusable_ || sizeChanged_) return;
+    if (planBuffer(logical_, scale_, budget_.perBufferFor(this)) != plan_) sizeChanged_ = true;
 }
 
 bool OutputSurface::tick(Clock::time_point now, std::string& error) {
     if (!scene_.started || sizeChanged_ || currentScale() != scale_) {
         restart();
-        if (unusable_) return true;
+        if (unusable_ || !scene_.started) {
+            nextTick_ = now + kTickPeriod;
+            return true;
+        }
     }
     switch (target_.beginFrame(error)) {
     case WaylandTarget::Frame::Failed:

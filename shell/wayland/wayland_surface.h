@@ -31,8 +31,9 @@ class OutputSurface : public RoleEvents {
 public:
     // output: the output the surface is made for (null for the window, whose size is
     // fallback until the compositor gives one).
+    // budget: the buffer memory all the surfaces share.
     OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                  LogicalSize fallback);
+                  LogicalSize fallback, BufferBudget& budget);
     ~OutputSurface() override;
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;
@@ -49,6 +50,13 @@ public:
     bool closed() const { return closed_ || unusable_; }
     // The compositor closed it in the user's name (see SurfaceRole::closedByUser).
     bool closedByUser() const { return closed_ && role_ && role_->closedByUser(); }
+    // It has no usable size (said in one line).
+    bool unusable() const { return unusable_; }
+    // The compositor gave it a size at least once.
+    bool wasConfigured() const { return configured_; }
+    // Starts again at its next tick when its share of the buffer memory changed: smaller
+    // when another surface came, larger when one went or gave back.
+    void followBudget();
 
     // Ready when configured and the compositor asked for a frame since the last one.
     bool ready() const { return configured_ && !waitingForFrame_ && !closed(); }
@@ -91,6 +99,7 @@ private:
     Client& client_;
     Output* output_;
     LogicalSize fallback_;
+    BufferBudget& budget_;
     StartOptions start_;
     int32_t dpi_;
     wl_surface* surface_ = nullptr;
@@ -113,6 +122,9 @@ private:
     bool sizeChanged_ = false;
     bool closed_ = false;
     bool unusable_ = false;  // no usable size
+    // The size and scale it was last started for, and the buffer that got.
+    LogicalSize logical_;
+    BufferPlan plan_;
     // The scale the running scene was started for.
     SurfaceScale scale_;
 

@@ -15,6 +15,7 @@
 #include "display/raster/raster_backend.h"
 #include "display/rect_groups.h"
 #include "shell/wayland/buffer_sync.h"
+#include "shell/wayland/wayland_rules.h"
 #include "shell/wayland/wayland_protocols.h"
 
 namespace bw::wl {
@@ -25,7 +26,7 @@ class WaylandTarget : public RasterTarget {
 public:
     // Two buffers: one the compositor shows, one to fill. A compositor that copies at
     // commit hands the first back at once and never needs the second.
-    static constexpr size_t kMaxBuffers = 2;
+    static constexpr size_t kMaxBuffers = kBuffersPerSurface;
     // More boxes than this are damaged as their bounding box.
     static constexpr size_t kMaxRects = 64;
 

@@ -114,6 +114,57 @@ TEST(WaylandBuffers, StayWithinTheCeilingAndWholeMultiplesOfTheScale) {
     }
 }
 
+TEST(WaylandBuffers, ShareOneCeilingEquallyAmongAllOutputs) {
+    constexpr int64_t k8K = int64_t{7680} * 4320;
+    EXPECT_EQ(kMaxBufferPixelsInAll, 2 * k8K);
+    const int outputs[8] = {};  // only their addresses stand for the outputs
+    const auto start = [](BufferBudget& budget, const int* output, LogicalSize size) {
+        const BufferPlan plan = planBuffer(size, {120, false}, budget.perBufferFor(output));
+        budget.hold(output, int64_t{plan.width} * plan.height);
+        return plan;
+    };
+
+    // One 8K output has the whole ceiling.
+    BufferBudget budget;
+    budget.join(&outputs[0]);
+    EXPECT_EQ(start(budget, &outputs[0], {7680, 4320}), planBuffer({7680, 4320}, {120, false}));
+
+    // A second comes: until the first gives back, nothing is free for it.
+    budget.join(&outputs[1]);
+    EXPECT_TRUE(start(budget, &outputs[1], {7680, 4320}).empty());
+    // The first starts again within its half, then the second gets the other half.
+    EXPECT_EQ(start(budget, &outputs[0], {7680, 4320}).height, 2160);
+    EXPECT_EQ(start(budget, &outputs[1], {7680, 4320}).height, 2160);
+    EXPECT_EQ(budget.held(), kMaxBufferPixelsInAll);
+
+    // Eight 8K outputs: each an eighth, the whole width in its top rows, never above the ceiling.
+    for (int i = 2; i < 8; ++i) budget.join(&outputs[i]);
+    for (int i = 0; i < 8; ++i) {
+        const BufferPlan plan = start(budget, &outputs[i], {7680, 4320});
+        EXPECT_EQ(plan.width, 7680) << i;
+        EXPECT_EQ(plan.height, 540) << i;
+        EXPECT_LE(budget.held(), kMaxBufferPixelsInAll) << i;
+    }
+
+    // Small outputs take what they want, not their share; the rest is there for the others.
+    BufferBudget mixed;
+    for (int i = 0; i < 3; ++i) mixed.join(&outputs[i]);
+    EXPECT_EQ(start(mixed, &outputs[0], {1920, 1080}).height, 1080);
+    EXPECT_EQ(start(mixed, &outputs[1], {3840, 2160}).height, 2160);
+    EXPECT_EQ(start(mixed, &outputs[2], {7680, 4320}).height, k8K * 2 / 3 / 2 / 7680);
+    // One goes: the cut one may grow at its next start, up to its new share.
+    mixed.leave(&outputs[1]);
+    EXPECT_EQ(mixed.perBufferFor(&outputs[2]), k8K / 2);
+
+    // At scale 2 the cut keeps whole multiples of the scale.
+    BufferBudget small(2 * int64_t{1000} * 301);
+    small.join(&outputs[0]);
+    const BufferPlan scaled = planBuffer({500, 500}, {240, false}, small.perBufferFor(&outputs[0]));
+    EXPECT_EQ(scaled.width, 1000);
+    EXPECT_EQ(scaled.height, 300);
+    EXPECT_EQ(scaled.logicalHeight, 150);
+}
+
 TEST(WaylandScale, StartsTheFontAtTheDpiHeightTimesTheScale) {
     EXPECT_EQ(startFontHeightForScale(96, {120, false}), 16);
     EXPECT_EQ(startFontHeightForScale(96, {240, false}), 32);
