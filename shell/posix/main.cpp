@@ -58,38 +58,44 @@ bool environmentSet(const char* name) {
     return value && *value;
 }
 
-int runOnWayland([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings,
-                 [[maybe_unused]] std::string& error, [[maybe_unused]] bool& connected) {
-    if constexpr (bw::kHaveWayland) {
-        const std::shared_ptr<bw::wl::Client> client = bw::wl::connect(error);
-        connected = client != nullptr;
-        if (!client) return 1;
-        // The Wayland modes end with status 0 on SIGTERM and SIGINT: that is how a lock
-        // screen or a session puts a saver or a wallpaper away.
-        switch (options.mode) {
-            case bw::RunMode::Window: return bw::wl::runWindow(*client, options, settings);
-            case bw::RunMode::FullScreen: return bw::wl::runFullScreen(*client, options, settings);
-            default: return bw::wl::runWallpaper(*client, options, settings);
-        }
-    }
-    return 1;
-}
-
-// A background has no other way to end: SIGTERM and SIGINT are its normal end (status
-// 0); any other signal ends it as it ends the windows. (A build without X11 names it only
-// in a discarded branch.)
-[[maybe_unused]] int endedWallpaper(int status) {
+// SIGTERM and SIGINT are the normal end of what has no other (a background) and how a
+// session or lock screen puts a saver away: status 0. Any other signal ends it as it ends
+// the windows. (A build with neither window system names it only in discarded branches.)
+[[maybe_unused]] int endedAsPutAway(int status) {
     const int signal = bw::posix::SignalScope::quitSignal();
     if (signal == SIGTERM || signal == SIGINT) return status;
     return endedBySignalOr(status);
 }
 
-int runOnX11([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings) {
+int runOnWayland([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings,
+                 [[maybe_unused]] std::string& error, [[maybe_unused]] bool& connected) {
+    if constexpr (bw::kHaveWayland) {
+        int status = 1;
+        {
+            const std::shared_ptr<bw::wl::Client> client = bw::wl::connect(error);
+            connected = client != nullptr;
+            if (!client) return 1;
+            switch (options.mode) {
+                case bw::RunMode::Window: status = bw::wl::runWindow(*client, options, settings); break;
+                case bw::RunMode::FullScreen: status = bw::wl::runFullScreen(*client, options, settings); break;
+                default: status = bw::wl::runWallpaper(*client, options, settings); break;
+            }
+        }
+        // Every Wayland mode, once the connection is closed.
+        return endedAsPutAway(status);
+    }
+    return 1;
+}
+
+// waylandFailure: why Wayland, tried first, could not be used (empty when it was not).
+int runOnX11([[maybe_unused]] const bw::PosixOptions& options, [[maybe_unused]] const bw::SaverSettings& settings,
+             [[maybe_unused]] std::string_view waylandFailure) {
     if constexpr (bw::kHaveX11) {
         switch (options.mode) {
-            case bw::RunMode::Window: return endedBySignalOr(bw::x11::runWindow(options, settings));
-            case bw::RunMode::FullScreen: return endedBySignalOr(bw::x11::runFullScreen(options, settings));
-            default: return endedWallpaper(bw::x11::runWallpaper(options, settings));
+            case bw::RunMode::Window: return endedBySignalOr(bw::x11::runWindow(options, settings, waylandFailure));
+            case bw::RunMode::FullScreen:
+                return endedBySignalOr(bw::x11::runFullScreen(options, settings, waylandFailure));
+            default: return endedAsPutAway(bw::x11::runWallpaper(options, settings, waylandFailure));
         }
     }
     return 1;
@@ -114,7 +120,7 @@ int runWindowMode(const bw::PosixOptions& options) {
     const bw::SaverSettings settings = bw::applyOverrides(storedSettings(), options);
     std::string waylandError;
     for (const bw::DisplayServer server : plan.tries) {
-        if (server == bw::DisplayServer::X11) return runOnX11(options, settings);
+        if (server == bw::DisplayServer::X11) return runOnX11(options, settings, waylandError);
         bool connected = false;
         const int status = runOnWayland(options, settings, waylandError, connected);
         if (connected) return status;
