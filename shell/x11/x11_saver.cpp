@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "creatures/aquarium.h"
 #include "display/raster/raster_font.h"
@@ -275,9 +276,13 @@ bool checkVisual(Display* display, const Target& target) {
     return false;
 }
 
-// Opens $DISPLAY, or says in one line why not.
-bool connected(const Connection& connection) {
+// Opens $DISPLAY, or says in one line why not (after the line on why Wayland could not
+// be used, when it was tried first).
+bool connected(const Connection& connection, std::string_view waylandFailure = {}) {
     if (connection.display()) return true;
+    if (!waylandFailure.empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(waylandFailure.size()), waylandFailure.data());
+    }
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         std::fprintf(stderr, "brinewhistle: DISPLAY is not set; the window modes need an X display\n");
@@ -288,11 +293,11 @@ bool connected(const Connection& connection) {
 }
 
 // Our own top-level window, over the whole screen or of the given size.
-int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role role) {
+int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role role, std::string_view waylandFailure) {
     const std::unique_ptr<RasterFont> font = openFont(options);
     if (!font) return 2;
     Connection connection(1);
-    if (!connected(connection)) return 1;
+    if (!connected(connection, waylandFailure)) return 1;
     Display* display = connection.display();
     const int screen = DefaultScreen(display);
     const bool fullScreen = role == Role::FullScreen;
@@ -349,16 +354,16 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
 
 }  // namespace
 
-int runWindow(const PosixOptions& options, const SaverSettings& settings) {
-    return runTopLevel(options, settings, Role::OwnWindow);
+int runWindow(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
+    return runTopLevel(options, settings, Role::OwnWindow, waylandFailure);
 }
 
-int runFullScreen(const PosixOptions& options, const SaverSettings& settings) {
-    return runTopLevel(options, settings, Role::FullScreen);
+int runFullScreen(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
+    return runTopLevel(options, settings, Role::FullScreen, waylandFailure);
 }
 
-int runWallpaper(const PosixOptions& options, const SaverSettings& settings) {
-    return runTopLevel(options, settings, Role::Wallpaper);
+int runWallpaper(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
+    return runTopLevel(options, settings, Role::Wallpaper, waylandFailure);
 }
 
 int runHack(const PosixOptions& options, const SaverSettings& settings) {
