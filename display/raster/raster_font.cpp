@@ -15,10 +15,13 @@
 namespace bw {
 namespace {
 
+// A pattern or path as the messages quote it: a long one is cut, so a line stays a line.
 std::string quoted(std::string_view text) {
+    constexpr size_t kShown = 64;
     std::string result;
     result += '\'';
-    result.append(text);
+    result.append(text.substr(0, kShown));
+    if (text.size() > kShown) result += "... (" + std::to_string(text.size()) + " bytes)";
     result += '\'';
     return result;
 }

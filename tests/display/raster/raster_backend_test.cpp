@@ -377,6 +377,12 @@ TEST(RasterFont, AFontFileIsFoundByAnAbsoluteOrARelativePath) {
     EXPECT_FALSE(locateFont("../no-such-folder/a.ttf", error));
     EXPECT_NE(error.find("no such font file"), std::string::npos) << error;
     EXPECT_TRUE(locateFont("DejaVu Sans:style=Bold", error)) << error;
+    // A huge pattern or path is quoted back cut short, in one line of its own length.
+    for (const std::string& huge : {"/" + std::string(100000, 'a') + ".ttf", std::string(100000, 'b') + ":bold"}) {
+        EXPECT_FALSE(RasterFont::open(huge, error));
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+        EXPECT_NE(error.find("(100005 bytes)"), std::string::npos) << error.substr(0, 300);
+    }
 }
 
 TEST(RasterFrames, TheScreenEqualsAFullRedrawAfterEveryFrame) {
