@@ -81,4 +81,13 @@ status=$?
 wl_check "--display-server wayland without a compositor: status 1, one line ($(head -1 "$WL_TMP/err"))" \
     sh -c "[ $status -eq 1 ] && [ \$(wc -l <'$WL_TMP/err') -eq 1 ]"
 
+# Neither answers: the reason of each, Wayland's first, status 1.
+WAYLAND_DISPLAY=bw-nothing-here DISPLAY=:97.0 "$WL_BIN" --window >"$WL_TMP/out" 2>"$WL_TMP/err"
+status=$?
+both_said() {
+    [ "$status" -eq 1 ] && [ "$(wc -l <"$WL_TMP/err")" -eq 2 ] &&
+        head -1 "$WL_TMP/err" | grep -q "Wayland display 'bw-nothing-here'" && tail -1 "$WL_TMP/err" | grep -q "X display ':97.0'"
+}
+wl_check "no compositor and no X display: both reasons, status $status ($(tr '\n' '|' <"$WL_TMP/err"))" both_said
+
 wl_summary "wayland window"
