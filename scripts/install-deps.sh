@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when something is missing.
-# Usage: install-deps.sh run|test|web
+# Usage: install-deps.sh run|test|web|compositors|leg
+# Works on Debian 12 and 13 (and Ubuntu): no name pinned to one release's version.
 set -euo pipefail
 
 # The Linux program draws pixels with FreeType and fontconfig, writes PNG with libpng and
@@ -27,16 +28,24 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   xscreensaver xscreensaver-data-extra passwd procps
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   dpkg-dev lintian man-db wixl msitools appstream
   "${web_packages[@]}" googletest chromium
   sway grim wtype xwayland mutter dbus-daemon swayidle)
+
+# The Wayland tests' wider compositor matrix (KWin, labwc, weston, cage), run where the
+# release has today's versions (tests/e2e/wayland_matrix.sh).
+compositor_packages=(kwin-wayland labwc weston cage dbus-daemon)
+# What runs a leg of CI in a Debian root of its own (scripts/debian-leg.sh).
+leg_packages=(debootstrap iproute2 util-linux)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
-  *) echo "usage: $0 run|test|web" >&2; exit 2 ;;
+  compositors) wanted=("${compositor_packages[@]}") ;;
+  leg) wanted=("${leg_packages[@]}") ;;
+  *) echo "usage: $0 run|test|web|compositors|leg" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -53,27 +62,41 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The wlr layer-shell protocol (the saver's overlay and the wallpaper's background layer on
-# Wayland) is not in wayland-protocols. Debian ships its XML only inside the Rust crate
-# librust-wayland-protocols-dev, whose Rust dependencies nothing here needs: unpack that
-# package's XML alone into /usr/local/share/wlr-protocols, where cmake/wayland.cmake
-# looks (as it looks in /usr/share/wlr-protocols, where other systems install it).
+# Wayland) is not in wayland-protocols. Debian ships its XML only inside a Rust crate's
+# sources, whose Rust dependencies nothing here needs: librust-wayland-protocols-wlr-dev
+# from Debian 13 on, librust-wayland-protocols-dev before. Unpack the XML alone from
+# whichever this release has into /usr/local/share/wlr-protocols, where
+# cmake/wayland.cmake looks (as it looks in /usr/share/wlr-protocols, where other systems
+# install it).
 wlr_dir=/usr/local/share/wlr-protocols
 layer_xml=wlr-layer-shell-unstable-v1.xml
+layer_packages=(librust-wayland-protocols-wlr-dev librust-wayland-protocols-dev)
 have_layer_shell() {
   [ -e "$wlr_dir/unstable/$layer_xml" ] || [ -e "/usr/share/wlr-protocols/unstable/$layer_xml" ] ||
     compgen -G "/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/$layer_xml" >/dev/null
 }
-if [ "$1" != web ] && ! have_layer_shell; then
-  work=$(mktemp -d)
-  # apt's download user must be able to write there.
-  chmod 0777 "$work"
-  if ! (cd "$work" && apt-get download -qq librust-wayland-protocols-dev 2>/dev/null); then
-    $sudo apt-get update -qq
-    (cd "$work" && apt-get download -qq librust-wayland-protocols-dev)
+download_layer_xml() {  # download_layer_xml DIR: the first package of layer_packages this release has
+  local package
+  for package in "${layer_packages[@]}"; do
+    (cd "$1" && apt-get download -qq "$package" 2>/dev/null) && return 0
+  done
+  return 1
+}
+case "$1" in run|test)
+  if ! have_layer_shell; then
+    work=$(mktemp -d)
+    # apt's download user must be able to write there.
+    chmod 0777 "$work"
+    if ! download_layer_xml "$work"; then
+      $sudo apt-get update -qq
+      download_layer_xml "$work" || { echo "none of ${layer_packages[*]} can be downloaded" >&2; exit 1; }
+    fi
+    for deb in "$work"/*.deb; do dpkg-deb -x "$deb" "$work/unpacked"; done
+    found=("$work"/unpacked/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/"$layer_xml")
+    [ -e "${found[0]}" ] || { echo "no $layer_xml in $(basename "$work"/*.deb)" >&2; exit 1; }
+    $sudo mkdir -p "$wlr_dir/unstable"
+    $sudo cp "$(dirname "${found[0]}")"/*.xml "$wlr_dir/unstable/"
+    rm -rf "$work"
+    echo "Unpacked the wlr protocol XML into $wlr_dir/unstable"
   fi
-  dpkg-deb -x "$work"/librust-wayland-protocols-dev_*.deb "$work/unpacked"
-  $sudo mkdir -p "$wlr_dir/unstable"
-  $sudo cp "$work"/unpacked/usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/*.xml "$wlr_dir/unstable/"
-  rm -rf "$work"
-  echo "Unpacked the wlr protocol XML into $wlr_dir/unstable"
-fi
+esac

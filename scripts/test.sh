@@ -1,5 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything (native, sanitizers, the Windows cross builds) and runs every test.
+# Builds everything (native, sanitizers, the Windows cross builds) and runs every test, on
+# this machine and, as a second leg at the same time, in a Debian 13 root of its own
+# (scripts/debian-leg.sh), so both today's and the previous Debian release are covered.
+# Usage: scripts/test.sh [--leg]
+#   --leg: the second leg's share, run inside that root: the builds with its compilers and
+#   every end-to-end test against its libraries, servers and compositors; not what does
+#   not depend on the release (the sanitizer runs, fuzzing, the soak, the packages).
+#   BW_SECOND_LEG: the release of the second leg (default trixie; "none" for none). A
+#   machine that is that release already runs no second leg.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -7,8 +15,22 @@ jobs="$(nproc)"
 passed=0
 failed=0
 failures=()
+leg=0
+[ "${1:-}" = --leg ] && leg=1
 
 "$root/scripts/install-deps.sh" test || { echo "dependency install failed" >&2; exit 1; }
+[ "$leg" -eq 1 ] && { "$root/scripts/install-deps.sh" compositors || { echo "dependency install failed" >&2; exit 1; }; }
+
+# The second leg runs beside this one; its log is shown at the end.
+second="${BW_SECOND_LEG:-trixie}"
+second_pid=
+second_log="$build/second-leg.log"
+if [ "$leg" -eq 0 ] && [ "$second" != none ] && ! grep -q "VERSION_CODENAME=$second" /etc/os-release 2>/dev/null; then
+  mkdir -p "$build"
+  echo "=== second leg: Debian $second, in the background (log: ${second_log#"$root"/})"
+  "$root/scripts/debian-leg.sh" "$second" >"$second_log" 2>&1 &
+  second_pid=$!
+fi
 
 step() {  # step NAME COMMAND...: runs one check and keeps the tally
   local name="$1"; shift
@@ -39,8 +61,10 @@ configure_and_build() {  # configure_and_build DIR CMAKE_ARGS...
 step "native build" configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBW_WERROR=ON
 ctest_suite "$build/native"
 
+if [ "$leg" -eq 0 ]; then
 step "sanitizer build" configure_and_build "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DBW_SANITIZE=ON -DBW_BENCH=OFF -DBW_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_suite "$build/asan"
+fi
 
 # A packager's build: another compiler at full optimisation, whose warnings and optimiser
 # differ from GCC's. All its tests but the terminal one in tmux, which the build above runs.
@@ -50,7 +74,7 @@ ctest_suite "$build/clang-release" -E '^terminal_e2e$'
 
 # The window systems are optional: a build without X11 has the terminal and pictures and
 # says so for the window modes.
-step "build options" bash "$root/tests/e2e/build_options.sh" "$build"
+[ "$leg" -eq 0 ] && step "build options" bash "$root/tests/e2e/build_options.sh" "$build"
 
 # The web page: its WebAssembly build's unit tests under Node, its grids against the
 # native --print, and the page itself in headless Chromium.
@@ -64,16 +88,20 @@ for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh; do
 done
 
 # The Wayland client under real compositors without a GPU: sway headless (layer-shell,
-# outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer)
-# and GNOME's mutter headless (no layer-shell), each run as an unprivileged user.
-for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh; do
+# outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer),
+# GNOME's mutter headless (no layer-shell), each run as an unprivileged user; and what a
+# compositor may do at any time (outputs unplugged under a nested sway, events through a
+# proxy of our own).
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_hostile.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 
 # The whole aquarium for 100000 ticks under the sanitizers, and 1000000 in the release
 # build with its memory checked; then every fuzz target for 20 seconds.
+if [ "$leg" -eq 0 ]; then
 step "soak" "$root/scripts/soak.sh" 100000 1000000
 step "fuzz" env FUZZ_SEED=1 "$root/scripts/fuzz.sh" 20
+fi
 
 # Builds the x64 and x86 savers and checks what they carry (subsystem, DLLs, resources).
 step "windows builds" bash "$root/tests/e2e/windows_build.sh" "$build"
@@ -86,8 +114,26 @@ done
 
 # The packages a user installs: made from the builds above, then checked (the x64
 # installer under Wine).
+if [ "$leg" -eq 0 ]; then
 step "packages" env BW_JOBS="$jobs" "$root/scripts/package.sh" "$build"
 step "e2e package_test.sh" bash "$root/tests/e2e/package_test.sh" "$root/dist"
+fi
+
+if [ -n "$second_pid" ]; then
+  echo "=== second leg: Debian $second"
+  wait "$second_pid"
+  second_status=$?
+  cat "$second_log"
+  counts=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$second_log" | tail -1)
+  if [ -n "$counts" ]; then
+    read -r p f <<<"$counts"
+    passed=$((passed + p)); failed=$((failed + f))
+  fi
+  if [ "$second_status" -ne 0 ]; then
+    [ -n "$counts" ] && [ "$f" -gt 0 ] || failed=$((failed + 1))
+    failures+=("second leg (Debian $second)")
+  fi
+fi
 
 echo
 [ ${#failures[@]} -eq 0 ] || printf 'FAILED: %s\n' "${failures[@]}"
