@@ -1,7 +1,10 @@
 #include "shell/posix/signal_flags.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <utility>
 
@@ -9,12 +12,20 @@ namespace bw::posix {
 namespace {
 
 volatile sig_atomic_t gQuitSignal = 0;
+volatile sig_atomic_t gQuitNotifyFd = -1;
 volatile sig_atomic_t gResize = 0;
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gContinue = 0;
 
 void onQuit(int signal) {
     if (gQuitSignal == 0) gQuitSignal = signal;
+    const int fd = gQuitNotifyFd;
+    if (fd >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+        errno = saved;
+    }
 }
 void onResize(int) { gResize = 1; }
 void onStop(int) { gStop = 1; }
@@ -77,7 +88,7 @@ SignalScope::SignalScope() {
 
     sigemptyset(&blocked_);
     for (const auto& [signal, handler] : wanted) sigaddset(&blocked_, signal);
-    sigprocmask(SIG_BLOCK, &blocked_, &previousMask_);
+    pthread_sigmask(SIG_BLOCK, &blocked_, &previousMask_);
     waitMask_ = previousMask_;
     for (const auto& [signal, handler] : wanted) sigdelset(&waitMask_, signal);
 
@@ -93,7 +104,7 @@ SignalScope::SignalScope() {
 
 SignalScope::~SignalScope() {
     for (size_t i = 0; i < handled_.size(); ++i) sigaction(handled_[i], &previous_[i], nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 bool SignalScope::quitRequested() { return gQuitSignal != 0; }
@@ -112,18 +123,35 @@ void SignalScope::stopSelf() {
     raise(SIGTSTP);
     // The raised signal is pending while blocked; unblocking delivers it and the
     // process stops here until SIGCONT.
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     sigaction(SIGTSTP, &flagged, nullptr);
 }
 
 int SignalScope::wait(int fd, short events, int timeoutMs, short& revents) const {
-    struct pollfd target {fd, events, 0};
-    struct timespec timeout {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
-    const int result = ppoll(&target, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
-    revents = target.revents;
+    // Blocked for the check, so a signal let through before it cannot slip in between the
+    // check and the wait.
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &blocked_, &before);
+    revents = 0;
+    int result = -1;
+    if (gQuitSignal != 0) {
+        errno = EINTR;
+    } else {
+        struct pollfd target {fd, events, 0};
+        struct timespec timeout {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
+        result = ppoll(&target, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
+        revents = target.revents;
+    }
+    const int reason = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = reason;
     return result;
 }
+
+void SignalScope::letThrough() const { pthread_sigmask(SIG_SETMASK, &waitMask_, nullptr); }
+
+void SignalScope::notifyQuitTo(int fd) { gQuitNotifyFd = fd; }
 
 void SignalScope::endBySignal(int signal) {
     if (signal <= 0) return;
@@ -133,7 +161,7 @@ void SignalScope::endBySignal(int signal) {
     sigemptyset(&only);
     sigaddset(&only, signal);
     raise(signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace bw::posix

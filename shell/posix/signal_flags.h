@@ -1,7 +1,9 @@
-// The signals the terminal saver reacts to. Handlers only set flags; the signals stay
-// blocked except while the saver waits (for input, or for a full terminal to take more
-// output), so a flag set during a frame is seen as soon as the frame is done and never
-// lost between a check and the wait, and no wait outlasts a quit signal.
+// The signals the front ends react to. Handlers only set flags; the signals stay blocked
+// except while the saver waits (for input, or for a full terminal to take more output),
+// so a flag set during a frame is seen as soon as the frame is done and never lost
+// between a check and the wait, and no wait outlasts a quit signal. A front end whose
+// calls may block for good (an X server that stops reading) lets them through all the
+// time instead, and a QuitWatchdog ends it if it does not end by itself.
 #pragma once
 
 #include <signal.h>
@@ -33,14 +35,22 @@ public:
     // Stops the process as SIGTSTP's default would; returns once it is continued.
     void stopSelf();
 
-    // poll on fd for events (POLLIN, POLLOUT), with the signals let through for the wait
-    // only. Returns poll's result; a signal makes it -1 with errno EINTR.
+    // poll on fd for events (POLLIN, POLLOUT), with the signals let through for the wait.
+    // Returns poll's result; a signal makes it -1 with errno EINTR, as does a quit signal
+    // that came before the wait.
     int wait(int fd, short events, int timeoutMs, short& revents) const;
+
+    // From now on the signals are let through outside the waits too, so a quit signal is
+    // seen (and a QuitWatchdog woken) while a call blocks.
+    void letThrough() const;
 
     // After everything is put back: ends the process by the signal that asked to quit,
     // with its default action, so the caller sees how it ended. Returns only when that
     // signal does not end the process after all.
     static void endBySignal(int signal);
+
+    // The descriptor a quit signal writes one byte to (-1: none), for a QuitWatchdog.
+    static void notifyQuitTo(int fd);
 
 private:
     std::vector<int> handled_;

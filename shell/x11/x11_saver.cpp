@@ -14,6 +14,7 @@
 #include "display/raster/raster_presenter.h"
 #include "engine/scene.h"
 #include "shell/common/exit_rules.h"
+#include "shell/posix/quit_watchdog.h"
 #include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 // Xlib's macros (None, Status, True) stay out of the headers above.
@@ -123,6 +124,9 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
     posix::SignalScope signals;
+    // An X server that stops reading holds every call: the quit signals still reach the
+    // handler there, and the caller's QuitWatchdog ends the process if this cannot.
+    signals.letThrough();
     WindowTarget pixels(display, target.window, target.visual, target.depth, !connection.remote());
     RasterPresenter presenter(font, pixels);
     presenter.renderer().setStartFontHeight(startFontHeightForDpi(dpi));
@@ -296,6 +300,8 @@ bool connected(const Connection& connection, std::string_view waylandFailure = {
 int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role role, std::string_view waylandFailure) {
     const std::unique_ptr<RasterFont> font = openFont(options);
     if (!font) return 2;
+    // Outlives the connection, whose close waits for the server too.
+    const posix::QuitWatchdog watchdog(role == Role::Wallpaper);
     Connection connection(1);
     if (!connected(connection, waylandFailure)) return 1;
     Display* display = connection.display();
@@ -374,6 +380,7 @@ int runHack(const PosixOptions& options, const SaverSettings& settings) {
     }
     const std::unique_ptr<RasterFont> font = openFont(options);
     if (!font) return 2;
+    const posix::QuitWatchdog watchdog(false);
     // A display that goes away ends a hack as its window's end does: quietly.
     Connection connection(0);
     if (!connected(connection)) return 1;

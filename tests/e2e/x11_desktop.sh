@@ -4,7 +4,8 @@
 # click or a pointer move of more than 5 pixels, but not on a 3-pixel one (only on Escape
 # with --exit-on-esc); both top-level windows carry their name, class, process and icon;
 # the characters follow Xft.dpi; a hidden window or hack does no work until it shows
-# again; and without $DISPLAY the program says so.
+# again; SIGTERM ends each mode within a second while the X server is stopped; and
+# without $DISPLAY the program says so.
 # Usage: tests/e2e/x11_desktop.sh path/to/brinewhistle
 . "$(dirname "$0")/x11_lib.sh"
 x11_setup "${1:-}" -dpi 96
@@ -171,6 +172,27 @@ if x11_wait_until 5 probe_answered; then
 else
     x11_fail "the probe made no window"
 fi
+
+# --- the X server stops reading (SIGSTOP): SIGTERM still ends each mode within a second,
+# with its usual status, though every call to the server hangs.
+for mode in --fullscreen --wallpaper --root; do
+    case $mode in --wallpaper) want=0 ;; *) want=$((128 + $(kill -l TERM))) ;; esac
+    "$X11_BIN" $mode >"$X11_TMP/out" 2>"$X11_TMP/err" &
+    PID=$!
+    X11_PIDS+=("$PID")
+    if x11_wait_until 5 x11_water_in 1920x200+0+60 500; then
+        kill -STOP "$X11_XVFB_PID"
+        # Long enough for the program to be caught in a call to the server.
+        sleep 0.5
+        kill -TERM "$PID"
+        x11_expect_ended "$mode with the X server stopped: SIGTERM" 3 "$want"
+        kill -CONT "$X11_XVFB_PID"
+    else
+        x11_fail "$mode: no water before the server was stopped: $(head -c 300 "$X11_TMP/err")"
+        kill -KILL "$PID" 2>/dev/null
+    fi
+    wait "$PID" 2>/dev/null
+done
 
 # --- no display at all (nor a Wayland one, which the window modes would take first)
 env -u DISPLAY "$X11_BIN" --fullscreen >"$X11_TMP/out" 2>"$X11_TMP/err"
