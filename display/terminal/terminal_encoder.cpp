@@ -65,7 +65,8 @@ ColorMode chooseColorMode(const char* noColor, const char* colorterm, int termin
     if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         return ColorMode::TrueColor;
     }
-    return terminfoColors >= 256 ? ColorMode::Cube256 : ColorMode::Basic16;
+    if (terminfoColors >= 256) return ColorMode::Cube256;
+    return terminfoColors >= 8 ? ColorMode::Basic16 : ColorMode::None;
 }
 
 uint8_t nearestBasic16(ColorValue color) {

@@ -21,7 +21,8 @@ enum class ColorMode { TrueColor, Cube256, Basic16, None };
 // What a terminal takes, from NO_COLOR and COLORTERM (each null when unset) and the
 // number of colours its terminfo entry gives (-1 when it says none): no colour when
 // NO_COLOR is set and not empty, 24-bit when COLORTERM is "truecolor" or "24bit", the
-// 256-colour palette when terminfo says 256 or more, else the 16 basic colours.
+// 256-colour palette when terminfo says 256 or more, the 16 basic colours when it says 8
+// or more, and no colour when it says fewer or none (vt100).
 ColorMode chooseColorMode(const char* noColor, const char* colorterm, int terminfoColors);
 
 // The nearest entry of the xterm 256-colour cube (16..231) or grey ramp (232..255).

@@ -79,8 +79,9 @@ std::vector<Sprite*> galleryTemplates(Catalogue& art) {
     return all;
 }
 
+// reset: what ends a row's colours (empty when there are none).
 void appendFrame(std::string& out, Sprite& sprite, size_t frame, const std::array<std::string, 16>& ink,
-                 const std::string& background) {
+                 const std::string& background, const std::string& reset) {
     const int32_t width = sprite.width();
     const int32_t height = sprite.height();
     CellGrid grid;
@@ -100,7 +101,8 @@ void appendFrame(std::string& out, Sprite& sprite, size_t frame, const std::arra
             }
             out += shown;
         }
-        out += "\x1b[0m\n";
+        out += reset;
+        out += '\n';
     }
 }
 
@@ -149,6 +151,7 @@ int runGallery(ColorMode mode) {
     std::array<std::string, 16> ink;
     for (size_t i = 0; i < ink.size(); ++i) ink[i] = foregroundSequence(mode, palette()[i]);
     const std::string background = backgroundSequence(mode, BackgroundColor);
+    const std::string reset = mode == ColorMode::None ? "" : "\x1b[0m";
 
     std::string out = "brinewhistle gallery: every drawing of the aquarium, frame by frame\n\n";
     for (Sprite* original : galleryTemplates(catalogue())) {
@@ -163,7 +166,7 @@ int runGallery(ColorMode mode) {
         out += " (" + std::to_string(frames) + (frames == 1 ? " frame)\n" : " frames)\n");
         for (size_t frame = 0; frame < frames; ++frame) {
             if (frames > 1) out += " frame " + std::to_string(frame + 1) + "\n";
-            appendFrame(out, sprite, frame, ink, background);
+            appendFrame(out, sprite, frame, ink, background, reset);
         }
         out += '\n';
     }

@@ -203,6 +203,7 @@ bool PngDestination::write(const PixelImage& image, std::string& error) {
             temporary_.clear();
         }
     }
+    readerGone_ = !written && code == EPIPE;
     if (!written) error = this->failure(code ? std::strerror(code) : failure.message);
     return written;
 }
@@ -235,7 +236,7 @@ int runPng(const PosixOptions& options, const SaverSettings& settings) {
         presenter.drawGridAndPresent();
         written = destination->write(presenter.backend().drawing(), error);
     });
-    if (!written) {
+    if (!written && !destination->readerGone()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }

@@ -30,6 +30,9 @@ public:
     // Writes the image as an 8-bit RGB PNG, byte for byte the same for the same pixels, and
     // puts it in place. Call once.
     bool write(const PixelImage& image, std::string& error);
+    // The last write failed because the reader of a pipe or FIFO went away: a reader that
+    // stops early (| head) is not an error.
+    bool readerGone() const { return readerGone_; }
 
 private:
     PngDestination() = default;
@@ -42,6 +45,7 @@ private:
     std::string temporary_;  // while it exists
     mode_t mode_ = 0644;
     FILE* file_ = nullptr;
+    bool readerGone_ = false;
 };
 
 // open and write in one.

@@ -206,6 +206,15 @@ timeout 60 "$BIN" --print --size 2000x2000 2>"$WORK/err" | head -c 100 >/dev/nul
 rc=${PIPESTATUS[0]}
 if [ "$rc" -eq 0 ] && [ ! -s "$WORK/err" ]; then pass "printing into a closed pipe ends quietly"
 else fail "printing into a closed pipe ends quietly" "rc=$rc $(cat "$WORK/err")"; fi
+# A picture into a pipe or a FIFO whose reader leaves at once: the same rule.
+"$BIN" --png - --ticks 1 2>"$WORK/err" | true
+rc=${PIPESTATUS[0]}
+mkfifo "$WORK/fifo"
+(true <"$WORK/fifo" &)
+"$BIN" --png "$WORK/fifo" --ticks 1 2>>"$WORK/err"
+fifo_rc=$?
+if [ "$rc" -eq 0 ] && [ "$fifo_rc" -eq 0 ] && [ ! -s "$WORK/err" ]; then pass "--png into a pipe or a FIFO closed early ends quietly"
+else fail "--png into a pipe or a FIFO closed early ends quietly" "pipe rc=$rc, FIFO rc=$fifo_rc $(cat "$WORK/err")"; fi
 
 COLORTERM=truecolor "$BIN" --gallery >"$WORK/gallery" 2>"$WORK/err"; rc=$?
 if [ $rc -eq 0 ] && grep -q '^castel ' "$WORK/gallery" && grep -q '^fish18 ' "$WORK/gallery" &&
@@ -213,6 +222,12 @@ if [ $rc -eq 0 ] && grep -q '^castel ' "$WORK/gallery" && grep -q '^fish18 ' "$W
     pass "--gallery shows every drawing by name, in colour"
 else
     fail "--gallery shows every drawing by name, in colour" "rc=$rc $(head -5 "$WORK/gallery")"
+fi
+NO_COLOR=1 "$BIN" --gallery >"$WORK/gallery" 2>"$WORK/err"; rc=$?
+if [ $rc -eq 0 ] && grep -q '^castel ' "$WORK/gallery" && ! grep -q $'\x1b' "$WORK/gallery"; then
+    pass "--gallery with NO_COLOR: not one escape sequence"
+else
+    fail "--gallery with NO_COLOR: not one escape sequence" "rc=$rc $(grep -m 3 $'\x1b' "$WORK/gallery" | cat -v)"
 fi
 
 # Rows of the castle and of the fish, as the gallery draws them, to look for on screen.
@@ -359,6 +374,8 @@ colours_for_term xterm-256color "256 colours without COLORTERM, as terminfo says
     $'\x1b\\[38;5;' $'\x1b\\[38;2;'
 colours_for_term screen "the 16 basic colours with TERM=screen, and no others" \
     $'\x1b\\[\\(3[1-7]\\|9[0-7]\\)m' $'\x1b\\[38;[25];'
+colours_for_term vt100 "no colours with TERM=vt100, whose terminfo entry has none" \
+    '~~~' $'\x1b\\[\\(3[0-9]\\|9[0-7]\\|38;\\)'
 
 if start_saver "" --exit-on-esc; then
     T send-keys -t main x Up Right F5 PageDown M-x

@@ -298,7 +298,10 @@ TEST(TerminalEncoder, ChoosesTheColoursTheTerminalTakes) {
         {nullptr, "", 16777216, ColorMode::Cube256},
         {nullptr, "truecolour", 88, ColorMode::Basic16},
         {nullptr, "yes", 8, ColorMode::Basic16},
-        {nullptr, nullptr, -1, ColorMode::Basic16},
+        {nullptr, nullptr, 8, ColorMode::Basic16},
+        {nullptr, nullptr, -1, ColorMode::None},  // an entry without colours (vt100)
+        {nullptr, nullptr, 2, ColorMode::None},
+        {nullptr, "truecolor", -1, ColorMode::TrueColor},  // the terminal's own word wins
         {"", "truecolor", 256, ColorMode::TrueColor},  // set but empty: as unset
         {"1", "truecolor", 256, ColorMode::None},
         {"0", nullptr, 8, ColorMode::None},  // any value but the empty one

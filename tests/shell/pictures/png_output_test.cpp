@@ -238,13 +238,17 @@ TEST_F(PngDestinationTest, AFifoOrADeviceIsWrittenDirectlyAndNeverRemoved) {
     ::close(reader);
     EXPECT_FALSE(destination->write(noise(64), error));
     EXPECT_EQ(error, "brinewhistle: cannot write '" + fifo + "': " + std::strerror(EPIPE));
+    EXPECT_TRUE(destination->readerGone()) << "a reader that went is no failure of the program's";
     struct stat info {};
     ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(names(), std::vector<std::string>{"pipe"}) << "nothing was made beside it";
 
     // /dev/full is only ever written to: it fails for want of space, and stays.
-    EXPECT_FALSE(posix::writePng("/dev/full", noise(64), error));
+    const std::unique_ptr<posix::PngDestination> full = posix::PngDestination::open("/dev/full", error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_FALSE(full->write(noise(64), error));
+    EXPECT_FALSE(full->readerGone());
     EXPECT_EQ(error, std::string("brinewhistle: cannot write '/dev/full': ") + std::strerror(ENOSPC));
     ASSERT_EQ(::stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
