@@ -70,9 +70,10 @@ def png_destinations(program, env, folder):
     check(result.returncode == 2 and said.endswith("/missing/x.png': No such file or directory\n"),
           f"--png into a missing folder with --ticks 100000: status {result.returncode} after {took:.2f} s, {said.strip()!r}")
 
-    # A FIFO whose reader goes away: the reason, and the FIFO stays. The reader reads
-    # nothing and the picture (an 8K one, over 100 KB) cannot fit in the pipe's 64 KiB, so
-    # the program cannot finish before the reader has gone, however the two are scheduled.
+    # A FIFO whose reader goes away: no error, as for a pipe closed early, and the FIFO
+    # stays. The reader reads nothing and the picture (an 8K one, over 100 KB) cannot fit in
+    # the pipe's 64 KiB, so the program cannot finish before the reader has gone, however
+    # the two are scheduled.
     fifo = os.path.join(folder, "pipe")
     os.mkfifo(fifo)
     process = subprocess.Popen([program, "--png", fifo, "--geometry", "7680x4320"], env=env,
@@ -81,7 +82,7 @@ def png_destinations(program, env, folder):
         pass
     said = process.stderr.read().decode(errors="replace")
     code = process.wait(timeout=60)
-    check(code == 2 and said.endswith("pipe': Broken pipe\n") and stat.S_ISFIFO(os.stat(fifo).st_mode),
+    check(code == 0 and said == "" and stat.S_ISFIFO(os.stat(fifo).st_mode),
           f"--png into a FIFO whose reader left: status {code}, {said.strip()!r}, the FIFO stays")
 
     # /dev/full is written, never removed.
