@@ -292,7 +292,10 @@ Pixels (the font is bold monospace, fitted to the size):
                        (default 1920x1080 for --png, 1024x640 for --window);
                        at most 33177600 pixels (as 7680x4320), and a larger
                        window or screen is drawn in its top left part of that
-                       size
+                       size; on Wayland the buffers of all outputs together
+                       hold at most 66355200 pixels (two 7680x4320 buffers,
+                       about 265 MB), shared equally, and an output beyond
+                       its share is drawn in its top part
       --font PATTERN   a fontconfig pattern such as "DejaVu Sans:bold", or a
                        font file path (default "monospace:bold")
       --dpi N          dots per inch, 48 to 480: the characters start
