@@ -5,7 +5,8 @@ Usage: page_test.py INDEX_HTML NATIVE_BRINEWHISTLE
 
 Checks: it loads with no console errors and no request beyond the file; bad parameters
 give warnings and still an aquarium; a still picture (?seed=S&ticks=N) is the grid that
-`brinewhistle --print` prints for that size, drawn where the grid says (water, castle);
+`brinewhistle --print` prints for that size, drawn where the grid says (water, castle),
+and drawn once, its ticks before the last drawing nothing;
 at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device pixels
 rather than scaled up, also after the ratio changes under it; line characters join; a
 still picture is the same twice and stands still, without ticks it moves; hidden it does
@@ -24,6 +25,17 @@ from devtools import Chromium  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 600
 STILL = 'seed=7&ticks=300'
+
+
+# Counts the cells drawn on the page's canvas (each is one drawImage from the glyph atlas).
+COUNT_CELLS_DRAWN = """(() => {
+  window.bwCellsDrawn = 0;
+  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+    if (this.canvas.id === 'aquarium') window.bwCellsDrawn += 1;
+    return drawImage.apply(this, args);
+  };
+})();"""
 
 
 class Picture:
@@ -281,6 +293,23 @@ class PageTest:
                    f'at a real ratio of {ratio} the {width}x{height} canvas has {picture.width}x{picture.height} pixels')
         self.cells_drawn_where_the_grid_says(state, picture, 2)
 
+    def still_picture_is_drawn_once(self):
+        """A still picture's ticks draw nothing on the canvas: only the last is drawn, once
+        at the start and once after a resize, at most a cell each."""
+        tab = self.browser.open_tab()
+        tab.set_metrics(WIDTH, HEIGHT, 1)
+        tab.send('Page.addScriptToEvaluateOnNewDocument', {'source': COUNT_CELLS_DRAWN})
+        tab.navigate(f'{self.url}?{STILL}')
+        tab.wait_for('window.brinewhistle && brinewhistle.ready')
+        for width in (WIDTH, WIDTH - 200):
+            if width != WIDTH:
+                before = tab.evaluate('window.bwCellsDrawn = 0; brinewhistle.columns')
+                tab.set_metrics(width, HEIGHT, 1)
+                tab.wait_for(f'brinewhistle.columns !== {before}', timeout=60)
+            drawn, columns, rows = tab.evaluate('[window.bwCellsDrawn, brinewhistle.columns, brinewhistle.rows]')
+            self.check(0 < drawn <= columns * rows,
+                       f'{width}x{HEIGHT}: {drawn} cells drawn for a still picture of {columns}x{rows} cells')
+
     def still_is_the_same_twice_and_stands_still(self):
         shots = []
         for _ in range(2):
@@ -368,7 +397,7 @@ class PageTest:
     def run(self):
         checks = [self.loads_cleanly, self.bad_parameters_warn, self.still_picture_is_the_native_grid,
                   self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
-                  self.still_is_the_same_twice_and_stands_still,
+                  self.still_picture_is_drawn_once, self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
                   self.pointer_hides_and_f_is_full_screen, self.settings_are_kept]
         try:
