@@ -11,8 +11,8 @@ at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device
 rather than scaled up, also after the ratio changes under it; line characters join; a
 still picture is the same twice and stands still, without ticks it moves; hidden it does
 not tick and afterwards goes on without catching up; reduced motion slows it; the pointer
-hides when still; f and a double click toggle full screen; the settings panel keeps its
-choices, which the address overrides."""
+hides when still; f and a double click toggle full screen; s opens the settings panel
+without typing into it; the panel keeps its choices, which the address overrides."""
 import base64
 import os
 import struct
@@ -374,12 +374,24 @@ class PageTest:
             self.check(False, 'a double click did not leave full screen')
 
     def settings_are_kept(self):
-        """s opens the panel; what it keeps comes back at the next visit, under what the
-        address says."""
+        """s opens the panel and types nothing into it; what it keeps comes back at the
+        next visit, under what the address says."""
         tab = self.open('seed=4&ticks=20')
+        # Heard after the page's own listener: whether the page cancelled the key. Firefox
+        # types an uncancelled key into what has the focus after its keydown, the panel's
+        # number field, which Chromium's refuses letters: so here the decision is checked.
+        tab.evaluate("addEventListener('keydown', (event) => { window.bwKeydown = {key: event.key,"
+                     " cancelled: event.defaultPrevented, focus: document.activeElement.id}; }); 1")
         tab.send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': 's', 'text': 's', 'code': 'KeyS',
                                             'windowsVirtualKeyCode': 83})
+        tab.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': 's', 'code': 'KeyS', 'windowsVirtualKeyCode': 83})
         self.check(tab.evaluate("!document.getElementById('settings').hidden"), 's did not open the settings')
+        key = tab.evaluate('window.bwKeydown')
+        self.check(key == {'key': 's', 'cancelled': True, 'focus': 'setting-fish'},
+                   f'the s that opened the panel, with the focus then in its field, was not cancelled: {key}')
+        field = tab.evaluate("(() => { const f = document.getElementById('setting-fish');"
+                             " return [f.value, f.validity.valid]; })()")
+        self.check(field == ['6', True], f'the fish field after s: {field}')
         tab.evaluate("document.getElementById('setting-fish').value = '0';"
                      "document.getElementById('setting-no-water').checked = true;"
                      "document.querySelector('#settings [type=submit]').click(); 1")

@@ -190,8 +190,14 @@
     });
     document.getElementById('settings-close').addEventListener('click', () => show(false));
     addEventListener('keydown', (event) => {
-      if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) show(true);
-      else if (event.key === 'Escape' && !panel.hidden) show(false);
+      if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        // The key's own typing comes after its keydown, into what has the focus by then
+        // (Firefox types it into the fish field): it opens the panel and types nothing.
+        event.preventDefault();
+        show(true);
+      } else if (event.key === 'Escape' && !panel.hidden) {
+        show(false);
+      }
     });
   }
 
