@@ -11,7 +11,9 @@ at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device
 rather than scaled up, also after the ratio changes under it; line characters join; a
 still picture is the same twice and stands still, without ticks it moves; hidden it does
 not tick and afterwards goes on without catching up; reduced motion slows it; the pointer
-hides when still; f and a double click toggle full screen; s opens the settings panel
+hides when still; f and a double click toggle full screen; on a touch screen the corner
+button shows, the panel speaks of a double tap, and a double tap toggles full screen;
+s opens the settings panel
 without typing into it; the panel keeps its choices, which the address overrides."""
 import base64
 import os
@@ -373,6 +375,60 @@ class PageTest:
         except TimeoutError:
             self.check(False, 'a double click did not leave full screen')
 
+    def touch_screen(self):
+        """On a touch screen the corner button shows without hover, the panel speaks of a
+        double tap (not of a double click and a key), and a double tap toggles full
+        screen. With no pointer at all (a kiosk; headless Chromium) the button stays out
+        of the picture and the words are of a double click and f."""
+        for touch in (False, True):
+            tab = self.browser.open_tab()
+            tab.set_metrics(WIDTH, HEIGHT, 1)
+            if touch:
+                tab.send('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+            tab.navigate(f'{self.url}?seed=3')
+            tab.wait_for('window.brinewhistle && brinewhistle.ready')
+            what = 'a touch screen' if touch else 'no pointer'
+            media = tab.evaluate("matchMedia('(pointer: coarse)').matches")
+            self.check(media == touch, f'{what}: (pointer: coarse) is {media}')
+            button = tab.evaluate("""(() => {
+                const button = document.getElementById('settings-button');
+                const box = button.getBoundingClientRect();
+                const x = box.left + box.width / 2, y = box.top + box.height / 2;
+                return {opacity: getComputedStyle(button).opacity, x, y, size: Math.min(box.width, box.height),
+                        onTop: document.elementFromPoint(x, y) === button};
+            })()""")
+            shown = button['opacity'] == '1' and button['onTop']
+            self.check(shown == touch, f'{what}: the corner button {"hides" if touch else "shows"}: {button}')
+            if not touch:
+                words = tab.evaluate("document.getElementById('settings').hidden = false;"
+                                     " document.getElementById('settings').innerText")
+                self.check('Double click or f: full screen.' in words and 'tap' not in words,
+                           f'{what}: the panel says {words!r}')
+                continue
+            self.check(button['size'] >= 40, f'{what}: the corner button is {button["size"]} CSS pixels, small for a finger')
+            self.tap(tab, button['x'], button['y'])
+            tab.wait_for("!document.getElementById('settings').hidden", timeout=5)
+            words = tab.evaluate("document.getElementById('settings').innerText")
+            self.check('Double tap: full screen.' in words and 'click' not in words and '\nf' not in words,
+                       f'{what}: the panel says {words!r}')
+            close = tab.evaluate("(() => { const b = document.getElementById('settings-close').getBoundingClientRect();"
+                                 " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+            self.tap(tab, *close)
+            tab.wait_for("document.getElementById('settings').hidden", timeout=5)
+            for wanted in ('!== null', '=== null'):
+                self.tap(tab, 300, 300)
+                self.tap(tab, 302, 301)
+                try:
+                    tab.wait_for(f'document.fullscreenElement {wanted}', timeout=5)
+                except TimeoutError:
+                    self.check(False, f'{what}: a double tap did not {"enter" if "!" in wanted else "leave"} full screen')
+            self.browser.send('Target.closeTarget', {'targetId': tab.target})
+
+    @staticmethod
+    def tap(tab, x, y):
+        tab.send('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        tab.send('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
     def settings_are_kept(self):
         """s opens the panel and types nothing into it; what it keeps comes back at the
         next visit, under what the address says."""
@@ -411,7 +467,7 @@ class PageTest:
                   self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
                   self.still_picture_is_drawn_once, self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
-                  self.pointer_hides_and_f_is_full_screen, self.settings_are_kept]
+                  self.pointer_hides_and_f_is_full_screen, self.touch_screen, self.settings_are_kept]
         try:
             for check in checks:
                 before = self.failures

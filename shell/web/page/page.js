@@ -189,6 +189,9 @@
       location.reload();
     });
     document.getElementById('settings-close').addEventListener('click', () => show(false));
+    // Where the page cannot be full screen (a frame that does not allow it, a phone's
+    // browser without it), the panel does not offer it.
+    if (!document.fullscreenEnabled) panel.querySelector('.full-screen').hidden = true;
     addEventListener('keydown', (event) => {
       if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) {
         // The key's own typing comes after its keydown, into what has the focus by then
@@ -251,7 +254,29 @@
     },
   });
 
-  canvas.addEventListener('dblclick', toggleFullScreen);
+  // A double tap toggles full screen as a double click does: not every browser makes a
+  // dblclick of two taps. Two taps close in time and place are one; the dblclick a
+  // browser may make of them is not taken again.
+  const doubleTapMs = 400;
+  const doubleTapPx = 40;
+  let lastTap = null;
+  let byTouch = false;
+  canvas.addEventListener('pointerdown', (event) => {
+    byTouch = event.pointerType !== 'mouse';
+  });
+  canvas.addEventListener('pointercancel', () => {
+    lastTap = null;
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'mouse' || !event.isPrimary) return;
+    const tap = { time: event.timeStamp, x: event.clientX, y: event.clientY };
+    const near = lastTap && tap.time - lastTap.time <= doubleTapMs && Math.hypot(tap.x - lastTap.x, tap.y - lastTap.y) <= doubleTapPx;
+    lastTap = near ? null : tap;
+    if (near) toggleFullScreen();
+  });
+  canvas.addEventListener('dblclick', () => {
+    if (!byTouch) toggleFullScreen();
+  });
   addEventListener('keydown', (event) => {
     if (event.key === 'f' && !event.ctrlKey && !event.metaKey && !event.altKey && event.target === document.body) toggleFullScreen();
   });
