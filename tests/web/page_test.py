@@ -13,7 +13,8 @@ still picture is the same twice and stands still, without ticks it moves; hidden
 not tick and afterwards goes on without catching up; reduced motion slows it; the pointer
 hides when still; f and a double click toggle full screen; on a touch screen the corner
 button shows, the panel speaks of a double tap, and a double tap toggles full screen;
-s opens the settings panel
+in a window as small as 320x200 the panel scrolls its buttons into reach; s opens the
+settings panel
 without typing into it; the panel keeps its choices, which the address overrides."""
 import base64
 import os
@@ -424,6 +425,70 @@ class PageTest:
                     self.check(False, f'{what}: a double tap did not {"enter" if "!" in wanted else "leave"} full screen')
             self.browser.send('Target.closeTarget', {'targetId': tab.target})
 
+    def panel_reachable_in_small_windows(self):
+        """However small the window, the whole panel is within it across, and what does
+        not fit under it scrolls into reach: a visitor swipes (or turns the wheel) over
+        the panel, and Keep and Close come wholly into the window, where Close closes it."""
+        for width, height, touch in ((320, 200, False), (320, 200, True), (568, 320, True)):
+            what = f'{width}x{height}' + (' by touch' if touch else '')
+            tab = self.browser.open_tab()
+            tab.set_metrics(width, height, 1)
+            if touch:
+                tab.send('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+            tab.navigate(f'{self.url}?{STILL}')
+            tab.wait_for('window.brinewhistle && brinewhistle.ready')
+            tab.evaluate("document.getElementById('settings-button').click(); 1")
+            across = tab.evaluate("(() => { const b = document.getElementById('settings').getBoundingClientRect();"
+                                  " return [b.left, b.right]; })()")
+            self.check(0 <= across[0] and across[1] <= width, f'{what}: the panel spans {across} of 0 to {width} across')
+            self.scroll_panel(tab, touch, width, height)
+            for selector in ('#settings [type=submit]', '#settings-close'):
+                reach = self.reach(tab, selector)
+                self.check(reach['inside'] and reach['onTop'], f'{what}: {selector} out of reach: {reach}')
+            close = self.reach(tab, '#settings-close')
+            if close['inside'] and close['onTop']:
+                if touch:
+                    self.tap(tab, close['x'], close['y'])
+                else:
+                    for kind in ('mousePressed', 'mouseReleased'):
+                        tab.send('Input.dispatchMouseEvent', {'type': kind, 'x': close['x'], 'y': close['y'],
+                                                              'button': 'left', 'clickCount': 1})
+                try:
+                    tab.wait_for("document.getElementById('settings').hidden", timeout=5)
+                except TimeoutError:
+                    self.check(False, f'{what}: pressing Close left the panel open')
+            self.browser.send('Target.closeTarget', {'targetId': tab.target})
+
+    @staticmethod
+    def reach(tab, selector):
+        """An element's centre, whether it is wholly in the window, and whether a press
+        at its centre lands on it."""
+        return tab.evaluate(f"""(() => {{
+            const element = document.querySelector({selector!r});
+            const box = element.getBoundingClientRect();
+            const x = box.left + box.width / 2, y = box.top + box.height / 2;
+            return {{x, y, onTop: element.contains(document.elementFromPoint(x, y)),
+                     inside: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth}};
+        }})()""")
+
+    @staticmethod
+    def scroll_panel(tab, touch, width, height):
+        """Scrolls down over the panel as far as it goes, by swipes up or by the wheel."""
+        x, low, high = width - 60, int(height * 0.7), int(height * 0.35)
+        for _ in range(10):
+            before = tab.evaluate("document.getElementById('settings').scrollTop")
+            if touch:
+                tab.send('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': low}]})
+                for y in range(low, high, -10):
+                    tab.send('Input.dispatchTouchEvent', {'type': 'touchMove', 'touchPoints': [{'x': x, 'y': y}]})
+                    time.sleep(0.02)
+                tab.send('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+            else:
+                tab.send('Input.dispatchMouseEvent', {'type': 'mouseWheel', 'x': x, 'y': high, 'deltaX': 0, 'deltaY': 120})
+            time.sleep(0.2)
+            if tab.evaluate("document.getElementById('settings').scrollTop") == before:
+                return
+
     @staticmethod
     def tap(tab, x, y):
         tab.send('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
@@ -467,7 +532,8 @@ class PageTest:
                   self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
                   self.still_picture_is_drawn_once, self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
-                  self.pointer_hides_and_f_is_full_screen, self.touch_screen, self.settings_are_kept]
+                  self.pointer_hides_and_f_is_full_screen, self.touch_screen,
+                  self.panel_reachable_in_small_windows, self.settings_are_kept]
         try:
             for check in checks:
                 before = self.failures
