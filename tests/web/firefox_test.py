@@ -6,13 +6,15 @@ Usage: firefox_test.py INDEX_HTML NATIVE_BRINEWHISTLE
 
 Checks: a still picture is the grid that `brinewhistle --print` prints for that size;
 the s that opens the settings types nothing into the panel's fish field (Firefox types
-a key into what has the focus after its keydown), and keys typed there are kept."""
+a key into what has the focus after its keydown), and keys typed there are kept; with
+WebAssembly turned off the page says that it needs it."""
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readable  # noqa: E402
 from marionette import CONTROL, ENTER, Firefox, MarionetteError  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 600
@@ -76,8 +78,22 @@ class FirefoxTest:
         self.check(self.shown_is_printed(4, 20, '--fish', '3'), 'the kept fish count (3) is not what the page shows')
         self.browser.evaluate('localStorage.clear()')
 
+    def says_when_webassembly_is_off(self):
+        """Firefox with WebAssembly turned off (javascript.options.wasm, as some hardened
+        setups have it): the page says so in words a visitor can read."""
+        with Firefox(WIDTH, HEIGHT, {'javascript.options.wasm': False}) as browser:
+            browser.navigate(self.url)
+            self.check(browser.evaluate('typeof WebAssembly') == 'undefined', 'WebAssembly is still there')
+            try:
+                browser.wait_for("(document.getElementById('notice') || {}).hidden === false", timeout=5)
+            except TimeoutError:
+                pass
+            faults = readable.problems(browser.evaluate(readable.expression('#notice')), 'needs WebAssembly')
+            self.check(not faults, f'WebAssembly off: {"; ".join(faults)}')
+
     def run(self):
-        checks = [self.still_picture_is_the_native_grid, self.s_opens_the_settings_and_types_nothing]
+        checks = [self.still_picture_is_the_native_grid, self.s_opens_the_settings_and_types_nothing,
+                  self.says_when_webassembly_is_off]
         try:
             for check in checks:
                 before = self.failures

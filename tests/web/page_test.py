@@ -4,7 +4,7 @@
 Usage: page_test.py INDEX_HTML NATIVE_BRINEWHISTLE
 
 Checks: it loads with no console errors and no request beyond the file; bad parameters
-give warnings and still an aquarium; a still picture (?seed=S&ticks=N) is the grid that
+give warnings and still an aquarium; with JavaScript or WebAssembly off it says so; a still picture (?seed=S&ticks=N) is the grid that
 `brinewhistle --print` prints for that size, drawn where the grid says (water, castle),
 and drawn once, its ticks before the last drawing nothing;
 at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device pixels
@@ -24,6 +24,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readable  # noqa: E402
 from devtools import Chromium  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 600
@@ -313,6 +314,31 @@ class PageTest:
             self.check(0 < drawn <= columns * rows,
                        f'{width}x{HEIGHT}: {drawn} cells drawn for a still picture of {columns}x{rows} cells')
 
+    def says_why_it_cannot_draw(self):
+        """With JavaScript off, or WebAssembly off (Chromium without its JIT has none, as
+        under some browsers' stricter security settings), the page says so in words a
+        visitor can read, not a black page."""
+        tab = self.browser.open_tab()
+        tab.set_metrics(WIDTH, HEIGHT, 1)
+        tab.send('Emulation.setScriptExecutionDisabled', {'value': True})
+        tab.navigate(self.url)
+        tab.wait_for("document.readyState === 'complete'")
+        faults = readable.problems(tab.evaluate(readable.expression('noscript p')), 'JavaScript and WebAssembly')
+        self.check(not faults, f'JavaScript off: {"; ".join(faults)}')
+        self.browser.send('Target.closeTarget', {'targetId': tab.target})
+        with Chromium(WIDTH, HEIGHT, ('--js-flags=--jitless',)) as browser:
+            tab = browser.open_tab()
+            tab.set_metrics(WIDTH, HEIGHT, 1)
+            tab.navigate(self.url)
+            tab.wait_for("document.readyState === 'complete'")
+            self.check(tab.evaluate('typeof WebAssembly') == 'undefined', 'WebAssembly is there without the JIT')
+            try:
+                tab.wait_for("(document.getElementById('notice') || {}).hidden === false", timeout=5)
+            except TimeoutError:
+                pass
+            faults = readable.problems(tab.evaluate(readable.expression('#notice')), 'needs WebAssembly')
+            self.check(not faults, f'WebAssembly off: {"; ".join(faults)}')
+
     def still_is_the_same_twice_and_stands_still(self):
         shots = []
         for _ in range(2):
@@ -530,7 +556,8 @@ class PageTest:
     def run(self):
         checks = [self.loads_cleanly, self.bad_parameters_warn, self.still_picture_is_the_native_grid,
                   self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
-                  self.still_picture_is_drawn_once, self.still_is_the_same_twice_and_stands_still,
+                  self.still_picture_is_drawn_once, self.says_why_it_cannot_draw,
+                  self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
                   self.pointer_hides_and_f_is_full_screen, self.touch_screen,
                   self.panel_reachable_in_small_windows, self.settings_are_kept]

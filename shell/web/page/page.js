@@ -127,6 +127,13 @@
     }
   }
 
+  // Why there is no aquarium, in the page: a visitor does not read the console.
+  function tell(message) {
+    const notice = document.getElementById('notice');
+    notice.textContent = message;
+    notice.hidden = false;
+  }
+
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
@@ -283,5 +290,17 @@
   addEventListener('pointermove', pointerMoved);
   pointerMoved();
   setUpPanel();
-  start().catch((error) => console.error(`brinewhistle: ${error.message || error}`));
+  if (typeof WebAssembly !== 'object') {
+    // Turned off by a setting (Edge's enhanced security, Firefox's javascript.options.wasm,
+    // a browser without its JIT) or never there: the page says so, where it is seen.
+    tell(
+      'brinewhistle needs WebAssembly to draw its aquarium, and this browser has it turned off ' +
+        '(some security settings turn it off) or does not have it.',
+    );
+  } else {
+    start().catch((error) => {
+      console.error(`brinewhistle: ${error.message || error}`);
+      tell(`brinewhistle could not start in this browser: ${error.message || error}`);
+    });
+  }
 })();
