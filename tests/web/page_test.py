@@ -403,9 +403,9 @@ class PageTest:
             self.check(False, 'a double click did not leave full screen')
 
     def touch_screen(self):
-        """On a touch screen the corner button shows without hover, the panel speaks of a
-        double tap (not of a double click and a key), and a double tap toggles full
-        screen. With no pointer at all (a kiosk; headless Chromium) the button stays out
+        """On a touch screen the corner button shows without hover, a tap on it opens the
+        panel without the focus in a field, the panel speaks of a double tap (not of a
+        double click and a key), and a double tap toggles full screen. With no pointer at all (a kiosk; headless Chromium) the button stays out
         of the picture and the words are of a double click and f."""
         for touch in (False, True):
             tab = self.browser.open_tab()
@@ -435,6 +435,8 @@ class PageTest:
             self.check(button['size'] >= 40, f'{what}: the corner button is {button["size"]} CSS pixels, small for a finger')
             self.tap(tab, button['x'], button['y'])
             tab.wait_for("!document.getElementById('settings').hidden", timeout=5)
+            focus = tab.evaluate('document.activeElement.id')
+            self.check(focus != 'setting-fish', f'{what}: a tap on the button put the focus in the fish field (a keyboard comes up)')
             words = tab.evaluate("document.getElementById('settings').innerText")
             self.check('Double tap: full screen.' in words and 'click' not in words and '\nf' not in words,
                        f'{what}: the panel says {words!r}')

@@ -177,11 +177,18 @@
     const stored = storedSettings();
     fish.value = Number.isInteger(stored.fish) ? stored.fish : 6;
     noWater.checked = stored.noWater === true;
+    // Opened, the panel puts the focus in its field, but not when a finger opened it: on
+    // a touch screen that brings up a keyboard over the panel before anything is asked.
+    let byFinger = false;
     const show = (open) => {
       panel.hidden = !open;
       button.setAttribute('aria-expanded', String(open));
-      if (open) fish.focus();
+      if (open && !byFinger) fish.focus();
+      byFinger = false;
     };
+    button.addEventListener('pointerdown', (event) => {
+      byFinger = event.pointerType !== 'mouse';
+    });
     button.addEventListener('click', () => show(panel.hidden));
     panel.addEventListener('submit', (event) => {
       event.preventDefault();
@@ -204,6 +211,7 @@
         // The key's own typing comes after its keydown, into what has the focus by then
         // (Firefox types it into the fish field): it opens the panel and types nothing.
         event.preventDefault();
+        byFinger = false;
         show(true);
       } else if (event.key === 'Escape' && !panel.hidden) {
         show(false);
