@@ -22,6 +22,29 @@ MonotonicClock clockReading(std::shared_ptr<double> milliseconds) {
     };
 }
 
+// The presenter a still picture steps through: every tick draws the grid of the tick
+// before, which nobody would see, so those draws are left out (on a canvas they cost far
+// more than the ticks). The grid is cleared for each render pass as the real one does.
+class Unshown : public Presenter {
+public:
+    explicit Unshown(Presenter& shown) : shown_(shown) {}
+    void startRenderer(bool snapshotParent) override { shown_.startRenderer(snapshotParent); }
+    int32_t columns() const override { return shown_.columns(); }
+    int32_t rows() const override { return shown_.rows(); }
+    void drawGridAndPresent() override {}
+    void restoreBackgroundAndClear() override { shown_.restoreBackgroundAndClear(); }
+    void stopRenderer() override { shown_.stopRenderer(); }
+
+private:
+    Presenter& shown_;
+};
+
+struct Handback {
+    Scene& scene;
+    Presenter& presenter;
+    ~Handback() { scene.presenter = &presenter; }
+};
+
 }  // namespace
 
 StartOptions pageStart(const SaverSettings& settings) {
@@ -51,10 +74,17 @@ std::unique_ptr<Scene> runStill(Presenter& presenter, const StartOptions& start,
     // Made after the clock: a scene reads the clock's frequency when it is made.
     auto scene = std::make_unique<Scene>();
     startScene(*scene, presenter, start);
-    for (int32_t tick = 0; tick < ticks; ++tick) {
-        *now += kTickMs;
-        stepScene(*scene);
-        if (afterTick) afterTick();
+    {
+        Unshown unshown(presenter);
+        // The caller draws the last tick's grid once, and stops the scene, through its
+        // own presenter: the scene has it back however this block is left.
+        const Handback handback{*scene, presenter};
+        scene->presenter = &unshown;
+        for (int32_t tick = 0; tick < ticks; ++tick) {
+            *now += kTickMs;
+            stepScene(*scene);
+            if (afterTick) afterTick();
+        }
     }
     return scene;
 }

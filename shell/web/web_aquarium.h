@@ -24,6 +24,7 @@ StartOptions pageStart(const SaverSettings& settings);
 // seed when one is given, then `ticks` ticks of 100 ms by a clock that moves only when
 // told to. The scene it returns is still started, the grid holding its last render pass,
 // not yet drawn: what `brinewhistle --print` prints for the same size, seed and ticks.
+// Nothing is drawn on the way: the presenter shows only what its caller then draws.
 // afterTick, when given, runs after each tick.
 std::unique_ptr<Scene> runStill(Presenter& presenter, const StartOptions& start, std::optional<uint64_t> seed,
                                 int32_t ticks, const std::function<void()>& afterTick = {});

@@ -1,5 +1,7 @@
 #include "shell/web/web_options.h"
 
+#include <string>
+
 #include "shell/common/ini_settings.h"
 #include "shell/common/whole_number.h"
 
@@ -80,7 +82,8 @@ WebOptions parseWebQuery(std::string_view query) {
             if (parseWhole(std::string_view(value), ticks) && ticks >= 0 && ticks <= kMaxStillTicks) {
                 options.ticks = ticks;
             } else {
-                ignored("ticks wants a whole number from 0 to 100000, not " + quotedForMessage(value));
+                ignored("ticks wants a whole number from 0 to " + std::to_string(kMaxStillTicks) + ", not " +
+                        quotedForMessage(value));
             }
         } else if (name == "no-water" || name == "fullredraw") {
             const std::optional<bool> on = parseSwitch(value);

@@ -26,6 +26,9 @@ struct WebOptions {
     std::vector<std::string> warnings;
 };
 
+// The most ticks a still picture takes, as many as --print takes: they are stepped
+// without drawing (tests/web/measure_still.py shows how long the most take). README.md's
+// "In a browser" and the man page's index.html entry state it.
 inline constexpr int32_t kMaxStillTicks = 100'000;
 
 // A query string, with or without its leading '?'. Parameters are separated by '&' (or

@@ -4,14 +4,18 @@
 Usage: page_test.py INDEX_HTML NATIVE_BRINEWHISTLE
 
 Checks: it loads with no console errors and no request beyond the file; bad parameters
-give warnings and still an aquarium; a still picture (?seed=S&ticks=N) is the grid that
-`brinewhistle --print` prints for that size, drawn where the grid says (water, castle);
+give warnings and still an aquarium; with JavaScript or WebAssembly off it says so; a still picture (?seed=S&ticks=N) is the grid that
+`brinewhistle --print` prints for that size, drawn where the grid says (water, castle),
+and drawn once, its ticks before the last drawing nothing;
 at a device pixel ratio of 2 the same grid has twice the pixels, drawn in device pixels
 rather than scaled up, also after the ratio changes under it; line characters join; a
 still picture is the same twice and stands still, without ticks it moves; hidden it does
 not tick and afterwards goes on without catching up; reduced motion slows it; the pointer
-hides when still; f and a double click toggle full screen; the settings panel keeps its
-choices, which the address overrides."""
+hides when still; f and a double click toggle full screen; on a touch screen the corner
+button shows, the panel speaks of a double tap, and a double tap toggles full screen;
+in a window as small as 320x200 the panel scrolls its buttons into reach; s opens the
+settings panel
+without typing into it; the panel keeps its choices, which the address overrides."""
 import base64
 import os
 import struct
@@ -20,10 +24,22 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readable  # noqa: E402
 from devtools import Chromium  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 600
 STILL = 'seed=7&ticks=300'
+
+
+# Counts the cells drawn on the page's canvas (each is one drawImage from the glyph atlas).
+COUNT_CELLS_DRAWN = """(() => {
+  window.bwCellsDrawn = 0;
+  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+    if (this.canvas.id === 'aquarium') window.bwCellsDrawn += 1;
+    return drawImage.apply(this, args);
+  };
+})();"""
 
 
 class Picture:
@@ -281,6 +297,48 @@ class PageTest:
                    f'at a real ratio of {ratio} the {width}x{height} canvas has {picture.width}x{picture.height} pixels')
         self.cells_drawn_where_the_grid_says(state, picture, 2)
 
+    def still_picture_is_drawn_once(self):
+        """A still picture's ticks draw nothing on the canvas: only the last is drawn, once
+        at the start and once after a resize, at most a cell each."""
+        tab = self.browser.open_tab()
+        tab.set_metrics(WIDTH, HEIGHT, 1)
+        tab.send('Page.addScriptToEvaluateOnNewDocument', {'source': COUNT_CELLS_DRAWN})
+        tab.navigate(f'{self.url}?{STILL}')
+        tab.wait_for('window.brinewhistle && brinewhistle.ready')
+        for width in (WIDTH, WIDTH - 200):
+            if width != WIDTH:
+                before = tab.evaluate('window.bwCellsDrawn = 0; brinewhistle.columns')
+                tab.set_metrics(width, HEIGHT, 1)
+                tab.wait_for(f'brinewhistle.columns !== {before}', timeout=60)
+            drawn, columns, rows = tab.evaluate('[window.bwCellsDrawn, brinewhistle.columns, brinewhistle.rows]')
+            self.check(0 < drawn <= columns * rows,
+                       f'{width}x{HEIGHT}: {drawn} cells drawn for a still picture of {columns}x{rows} cells')
+
+    def says_why_it_cannot_draw(self):
+        """With JavaScript off, or WebAssembly off (Chromium without its JIT has none, as
+        under some browsers' stricter security settings), the page says so in words a
+        visitor can read, not a black page."""
+        tab = self.browser.open_tab()
+        tab.set_metrics(WIDTH, HEIGHT, 1)
+        tab.send('Emulation.setScriptExecutionDisabled', {'value': True})
+        tab.navigate(self.url)
+        tab.wait_for("document.readyState === 'complete'")
+        faults = readable.problems(tab.evaluate(readable.expression('noscript p')), 'JavaScript and WebAssembly')
+        self.check(not faults, f'JavaScript off: {"; ".join(faults)}')
+        self.browser.send('Target.closeTarget', {'targetId': tab.target})
+        with Chromium(WIDTH, HEIGHT, ('--js-flags=--jitless',)) as browser:
+            tab = browser.open_tab()
+            tab.set_metrics(WIDTH, HEIGHT, 1)
+            tab.navigate(self.url)
+            tab.wait_for("document.readyState === 'complete'")
+            self.check(tab.evaluate('typeof WebAssembly') == 'undefined', 'WebAssembly is there without the JIT')
+            try:
+                tab.wait_for("(document.getElementById('notice') || {}).hidden === false", timeout=5)
+            except TimeoutError:
+                pass
+            faults = readable.problems(tab.evaluate(readable.expression('#notice')), 'needs WebAssembly')
+            self.check(not faults, f'WebAssembly off: {"; ".join(faults)}')
+
     def still_is_the_same_twice_and_stands_still(self):
         shots = []
         for _ in range(2):
@@ -344,13 +402,145 @@ class PageTest:
         except TimeoutError:
             self.check(False, 'a double click did not leave full screen')
 
+    def touch_screen(self):
+        """On a touch screen the corner button shows without hover, a tap on it opens the
+        panel without the focus in a field, the panel speaks of a double tap (not of a
+        double click and a key), and a double tap toggles full screen. With no pointer at all (a kiosk; headless Chromium) the button stays out
+        of the picture and the words are of a double click and f."""
+        for touch in (False, True):
+            tab = self.browser.open_tab()
+            tab.set_metrics(WIDTH, HEIGHT, 1)
+            if touch:
+                tab.send('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+            tab.navigate(f'{self.url}?seed=3')
+            tab.wait_for('window.brinewhistle && brinewhistle.ready')
+            what = 'a touch screen' if touch else 'no pointer'
+            media = tab.evaluate("matchMedia('(pointer: coarse)').matches")
+            self.check(media == touch, f'{what}: (pointer: coarse) is {media}')
+            button = tab.evaluate("""(() => {
+                const button = document.getElementById('settings-button');
+                const box = button.getBoundingClientRect();
+                const x = box.left + box.width / 2, y = box.top + box.height / 2;
+                return {opacity: getComputedStyle(button).opacity, x, y, size: Math.min(box.width, box.height),
+                        onTop: document.elementFromPoint(x, y) === button};
+            })()""")
+            shown = button['opacity'] == '1' and button['onTop']
+            self.check(shown == touch, f'{what}: the corner button {"hides" if touch else "shows"}: {button}')
+            if not touch:
+                words = tab.evaluate("document.getElementById('settings').hidden = false;"
+                                     " document.getElementById('settings').innerText")
+                self.check('Double click or f: full screen.' in words and 'tap' not in words,
+                           f'{what}: the panel says {words!r}')
+                continue
+            self.check(button['size'] >= 40, f'{what}: the corner button is {button["size"]} CSS pixels, small for a finger')
+            self.tap(tab, button['x'], button['y'])
+            tab.wait_for("!document.getElementById('settings').hidden", timeout=5)
+            focus = tab.evaluate('document.activeElement.id')
+            self.check(focus != 'setting-fish', f'{what}: a tap on the button put the focus in the fish field (a keyboard comes up)')
+            words = tab.evaluate("document.getElementById('settings').innerText")
+            self.check('Double tap: full screen.' in words and 'click' not in words and '\nf' not in words,
+                       f'{what}: the panel says {words!r}')
+            close = tab.evaluate("(() => { const b = document.getElementById('settings-close').getBoundingClientRect();"
+                                 " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+            self.tap(tab, *close)
+            tab.wait_for("document.getElementById('settings').hidden", timeout=5)
+            for wanted in ('!== null', '=== null'):
+                self.tap(tab, 300, 300)
+                self.tap(tab, 302, 301)
+                try:
+                    tab.wait_for(f'document.fullscreenElement {wanted}', timeout=5)
+                except TimeoutError:
+                    self.check(False, f'{what}: a double tap did not {"enter" if "!" in wanted else "leave"} full screen')
+            self.browser.send('Target.closeTarget', {'targetId': tab.target})
+
+    def panel_reachable_in_small_windows(self):
+        """However small the window, the whole panel is within it across, and what does
+        not fit under it scrolls into reach: a visitor swipes (or turns the wheel) over
+        the panel, and Keep and Close come wholly into the window, where Close closes it."""
+        for width, height, touch in ((320, 200, False), (320, 200, True), (568, 320, True)):
+            what = f'{width}x{height}' + (' by touch' if touch else '')
+            tab = self.browser.open_tab()
+            tab.set_metrics(width, height, 1)
+            if touch:
+                tab.send('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+            tab.navigate(f'{self.url}?{STILL}')
+            tab.wait_for('window.brinewhistle && brinewhistle.ready')
+            tab.evaluate("document.getElementById('settings-button').click(); 1")
+            across = tab.evaluate("(() => { const b = document.getElementById('settings').getBoundingClientRect();"
+                                  " return [b.left, b.right]; })()")
+            self.check(0 <= across[0] and across[1] <= width, f'{what}: the panel spans {across} of 0 to {width} across')
+            self.scroll_panel(tab, touch, width, height)
+            for selector in ('#settings [type=submit]', '#settings-close'):
+                reach = self.reach(tab, selector)
+                self.check(reach['inside'] and reach['onTop'], f'{what}: {selector} out of reach: {reach}')
+            close = self.reach(tab, '#settings-close')
+            if close['inside'] and close['onTop']:
+                if touch:
+                    self.tap(tab, close['x'], close['y'])
+                else:
+                    for kind in ('mousePressed', 'mouseReleased'):
+                        tab.send('Input.dispatchMouseEvent', {'type': kind, 'x': close['x'], 'y': close['y'],
+                                                              'button': 'left', 'clickCount': 1})
+                try:
+                    tab.wait_for("document.getElementById('settings').hidden", timeout=5)
+                except TimeoutError:
+                    self.check(False, f'{what}: pressing Close left the panel open')
+            self.browser.send('Target.closeTarget', {'targetId': tab.target})
+
+    @staticmethod
+    def reach(tab, selector):
+        """An element's centre, whether it is wholly in the window, and whether a press
+        at its centre lands on it."""
+        return tab.evaluate(f"""(() => {{
+            const element = document.querySelector({selector!r});
+            const box = element.getBoundingClientRect();
+            const x = box.left + box.width / 2, y = box.top + box.height / 2;
+            return {{x, y, onTop: element.contains(document.elementFromPoint(x, y)),
+                     inside: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth}};
+        }})()""")
+
+    @staticmethod
+    def scroll_panel(tab, touch, width, height):
+        """Scrolls down over the panel as far as it goes, by swipes up or by the wheel."""
+        x, low, high = width - 60, int(height * 0.7), int(height * 0.35)
+        for _ in range(10):
+            before = tab.evaluate("document.getElementById('settings').scrollTop")
+            if touch:
+                tab.send('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': low}]})
+                for y in range(low, high, -10):
+                    tab.send('Input.dispatchTouchEvent', {'type': 'touchMove', 'touchPoints': [{'x': x, 'y': y}]})
+                    time.sleep(0.02)
+                tab.send('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+            else:
+                tab.send('Input.dispatchMouseEvent', {'type': 'mouseWheel', 'x': x, 'y': high, 'deltaX': 0, 'deltaY': 120})
+            time.sleep(0.2)
+            if tab.evaluate("document.getElementById('settings').scrollTop") == before:
+                return
+
+    @staticmethod
+    def tap(tab, x, y):
+        tab.send('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        tab.send('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
     def settings_are_kept(self):
-        """s opens the panel; what it keeps comes back at the next visit, under what the
-        address says."""
+        """s opens the panel and types nothing into it; what it keeps comes back at the
+        next visit, under what the address says."""
         tab = self.open('seed=4&ticks=20')
+        # Heard after the page's own listener: whether the page cancelled the key. Firefox
+        # types an uncancelled key into what has the focus after its keydown, the panel's
+        # number field, which Chromium's refuses letters: so here the decision is checked.
+        tab.evaluate("addEventListener('keydown', (event) => { window.bwKeydown = {key: event.key,"
+                     " cancelled: event.defaultPrevented, focus: document.activeElement.id}; }); 1")
         tab.send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': 's', 'text': 's', 'code': 'KeyS',
                                             'windowsVirtualKeyCode': 83})
+        tab.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': 's', 'code': 'KeyS', 'windowsVirtualKeyCode': 83})
         self.check(tab.evaluate("!document.getElementById('settings').hidden"), 's did not open the settings')
+        key = tab.evaluate('window.bwKeydown')
+        self.check(key == {'key': 's', 'cancelled': True, 'focus': 'setting-fish'},
+                   f'the s that opened the panel, with the focus then in its field, was not cancelled: {key}')
+        field = tab.evaluate("(() => { const f = document.getElementById('setting-fish');"
+                             " return [f.value, f.validity.valid]; })()")
+        self.check(field == ['6', True], f'the fish field after s: {field}')
         tab.evaluate("document.getElementById('setting-fish').value = '0';"
                      "document.getElementById('setting-no-water').checked = true;"
                      "document.querySelector('#settings [type=submit]').click(); 1")
@@ -368,9 +558,11 @@ class PageTest:
     def run(self):
         checks = [self.loads_cleanly, self.bad_parameters_warn, self.still_picture_is_the_native_grid,
                   self.ratio_change_redraws_sharp, self.fractional_ratios, self.real_device_ratio,
+                  self.still_picture_is_drawn_once, self.says_why_it_cannot_draw,
                   self.still_is_the_same_twice_and_stands_still,
                   self.moves_and_pauses_when_hidden, self.reduced_motion_slows,
-                  self.pointer_hides_and_f_is_full_screen, self.settings_are_kept]
+                  self.pointer_hides_and_f_is_full_screen, self.touch_screen,
+                  self.panel_reachable_in_small_windows, self.settings_are_kept]
         try:
             for check in checks:
                 before = self.failures

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The page's aquarium is the native one: for the same grid size, seed and ticks (and fish
 # and water), the WebAssembly build run under Node prints the very grid that
-# `brinewhistle --print` prints.
+# `brinewhistle --print` prints, up to the most ticks the address takes.
 # Usage: print_matches_native.sh WEB_PRINT_JS NATIVE_BRINEWHISTLE
 set -uo pipefail
 web_print="$1"
@@ -19,6 +19,7 @@ cases=(
   "100x30|seed=9&ticks=500&fish=20|--seed 9 --ticks 500 --fish 20"
   "100x30|seed=9&ticks=500&no-water|--seed 9 --ticks 500 --no-water"
   "47x10|seed=5&ticks=250&fish=-1|--seed 5 --ticks 250 --fish -1"
+  "240x67|seed=1&ticks=100000|--seed 1 --ticks 100000"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r size query options <<<"$entry"

@@ -127,6 +127,13 @@
     }
   }
 
+  // Why there is no aquarium, in the page: a visitor does not read the console.
+  function tell(message) {
+    const notice = document.getElementById('notice');
+    notice.textContent = message;
+    notice.hidden = false;
+  }
+
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
@@ -170,11 +177,18 @@
     const stored = storedSettings();
     fish.value = Number.isInteger(stored.fish) ? stored.fish : 6;
     noWater.checked = stored.noWater === true;
+    // Opened, the panel puts the focus in its field, but not when a finger opened it: on
+    // a touch screen that brings up a keyboard over the panel before anything is asked.
+    let byFinger = false;
     const show = (open) => {
       panel.hidden = !open;
       button.setAttribute('aria-expanded', String(open));
-      if (open) fish.focus();
+      if (open && !byFinger) fish.focus();
+      byFinger = false;
     };
+    button.addEventListener('pointerdown', (event) => {
+      byFinger = event.pointerType !== 'mouse';
+    });
     button.addEventListener('click', () => show(panel.hidden));
     panel.addEventListener('submit', (event) => {
       event.preventDefault();
@@ -189,9 +203,19 @@
       location.reload();
     });
     document.getElementById('settings-close').addEventListener('click', () => show(false));
+    // Where the page cannot be full screen (a frame that does not allow it, a phone's
+    // browser without it), the panel does not offer it.
+    if (!document.fullscreenEnabled) panel.querySelector('.full-screen').hidden = true;
     addEventListener('keydown', (event) => {
-      if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) show(true);
-      else if (event.key === 'Escape' && !panel.hidden) show(false);
+      if (event.key === 's' && panel.hidden && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        // The key's own typing comes after its keydown, into what has the focus by then
+        // (Firefox types it into the fish field): it opens the panel and types nothing.
+        event.preventDefault();
+        byFinger = false;
+        show(true);
+      } else if (event.key === 'Escape' && !panel.hidden) {
+        show(false);
+      }
     });
   }
 
@@ -245,12 +269,46 @@
     },
   });
 
-  canvas.addEventListener('dblclick', toggleFullScreen);
+  // A double tap toggles full screen as a double click does: not every browser makes a
+  // dblclick of two taps. Two taps close in time and place are one; the dblclick a
+  // browser may make of them is not taken again.
+  const doubleTapMs = 400;
+  const doubleTapPx = 40;
+  let lastTap = null;
+  let byTouch = false;
+  canvas.addEventListener('pointerdown', (event) => {
+    byTouch = event.pointerType !== 'mouse';
+  });
+  canvas.addEventListener('pointercancel', () => {
+    lastTap = null;
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'mouse' || !event.isPrimary) return;
+    const tap = { time: event.timeStamp, x: event.clientX, y: event.clientY };
+    const near = lastTap && tap.time - lastTap.time <= doubleTapMs && Math.hypot(tap.x - lastTap.x, tap.y - lastTap.y) <= doubleTapPx;
+    lastTap = near ? null : tap;
+    if (near) toggleFullScreen();
+  });
+  canvas.addEventListener('dblclick', () => {
+    if (!byTouch) toggleFullScreen();
+  });
   addEventListener('keydown', (event) => {
     if (event.key === 'f' && !event.ctrlKey && !event.metaKey && !event.altKey && event.target === document.body) toggleFullScreen();
   });
   addEventListener('pointermove', pointerMoved);
   pointerMoved();
   setUpPanel();
-  start().catch((error) => console.error(`brinewhistle: ${error.message || error}`));
+  if (typeof WebAssembly !== 'object') {
+    // Turned off by a setting (Edge's enhanced security, Firefox's javascript.options.wasm,
+    // a browser without its JIT) or never there: the page says so, where it is seen.
+    tell(
+      'brinewhistle needs WebAssembly to draw its aquarium, and this browser has it turned off ' +
+        '(some security settings turn it off) or does not have it.',
+    );
+  } else {
+    start().catch((error) => {
+      console.error(`brinewhistle: ${error.message || error}`);
+      tell(`brinewhistle could not start in this browser: ${error.message || error}`);
+    });
+  }
 })();

@@ -50,22 +50,26 @@ TEST(WebAquariumTest, AStillPictureIsTheGridAfterItsTicksAndIsMadeTheSameAgain) 
     WebAquarium aquarium(presenter, optionsFor("seed=11&ticks=150"));
     aquarium.start(0);
     const std::string first = presenter.shown;
-    const int draws = presenter.draws;
     EXPECT_NE(first.find_first_not_of(" \n"), std::string::npos) << "the picture is empty";
+    // Drawn once, the last tick's grid: the 150 ticks before it drew nothing.
+    EXPECT_EQ(presenter.draws, 1);
 
     // Frames never move it, nor draw it again.
     EXPECT_EQ(runFrames(aquarium, 0, 5000), 0);
     EXPECT_EQ(aquarium.ticks(), 0);
-    EXPECT_EQ(presenter.draws, draws);
+    EXPECT_EQ(presenter.draws, 1);
 
-    // A resize makes it anew at the new size; back at the first size it is the same
-    // picture, though spawners wrote into the drawings and schedules in between.
+    // A resize makes it anew at the new size, drawn once again; back at the first size
+    // it is the same picture, though spawners wrote into the drawings and schedules in
+    // between.
     presenter.setSize(70, 25);
     aquarium.start(6000);
     EXPECT_NE(presenter.shown, first);
+    EXPECT_EQ(presenter.draws, 2);
     presenter.setSize(90, 30);
     aquarium.start(7000);
     EXPECT_EQ(presenter.shown, first);
+    EXPECT_EQ(presenter.draws, 3);
 
     // A lost picture is drawn again, whole, from the same grid.
     aquarium.redraw(8000);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace bw::web {
 namespace {
 
@@ -21,6 +23,16 @@ TEST(WebOptionsTest, TheCommandLineNamesReadAsTheirOptionsDo) {
     const SaverSettings settings = webSettings(options);
     EXPECT_EQ(settings.nbpoisson, 3);
     EXPECT_EQ(settings.sansEau, 1);
+}
+
+// The ends of what a still picture takes; one past them is refused below.
+TEST(WebOptionsTest, TicksTakeZeroToTheCap) {
+    for (const int32_t ticks : {0, kMaxStillTicks}) {
+        const WebOptions options = parseWebQuery("ticks=" + std::to_string(ticks));
+        EXPECT_EQ(options.ticks, ticks);
+        EXPECT_THAT(options.warnings, IsEmpty()) << ticks;
+    }
+    EXPECT_EQ(kMaxStillTicks, 100000);
 }
 
 TEST(WebOptionsTest, NothingGivenKeepsTheDefaults) {
