@@ -30,7 +30,7 @@ test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev l
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-dev
   dpkg-dev lintian man-db wixl msitools appstream
-  "${web_packages[@]}" googletest chromium
+  "${web_packages[@]}" googletest chromium firefox-esr
   sway grim wtype xwayland mutter dbus-daemon swayidle)
 
 # The Wayland tests' wider compositor matrix (KWin, labwc, weston, cage), run where the
