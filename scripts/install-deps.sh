@@ -19,7 +19,8 @@ pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-d
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 # The web page: Debian's emscripten (with its own clang and a frozen cache) and Node to run
 # its tools; the page's font is a subset of Go Mono (fonts-go) made with fontTools, WOFF2
-# needing brotli. Its tests add GoogleTest's sources (built for WebAssembly) and chromium.
+# needing brotli. Its tests add GoogleTest's sources (built for WebAssembly), chromium and
+# Firefox ESR.
 web_packages=(cmake make python3 emscripten nodejs python3-fonttools python3-brotli fonts-go)
 # The Wayland end-to-end tests run sway headless (grim takes its pictures, wtype types,
 # Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
