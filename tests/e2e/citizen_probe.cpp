@@ -23,6 +23,8 @@
 #include <cwchar>
 #include <string>
 
+#include "probe_pixels.h"
+
 namespace {
 
 struct Counts {
@@ -168,8 +170,8 @@ BOOL CALLBACK findSaver(HWND window, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Physical pixels, whatever DPI the prefix is set to.
-    SetProcessDPIAware();
+    // Physical pixels, whatever DPI the prefix and each monitor are set to.
+    measureInPhysicalPixels();
     if (argc < 2) {
         std::fprintf(stderr, "usage: citizen_probe COMMAND [ARGS]\n");
         return 2;
