@@ -64,6 +64,17 @@ e2e_setup() {
     xdotool mousemove 960 540
 }
 
+# Ends the Wine session (the wineserver, the desktop and the services) and starts a new
+# one on the same prefix, as a sign-in does on Windows: what Wine reads only when its
+# desktop lists the displays (the monitors, and under Wine 10 their DPI) is read anew.
+e2e_new_session() {
+    "$WINESERVER" -k
+    "$WINESERVER" -w
+    "$WINESERVER" -p
+    # A new server knows the pointer only once it has moved.
+    xdotool mousemove 960 540
+}
+
 e2e_reg_set() {  # e2e_reg_set NAME TYPE DATA
     "$WINE64" reg add 'HKCU\Software\VANTOR\Brinewhistle\param' /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 ||
         e2e_die "reg add $1 failed"

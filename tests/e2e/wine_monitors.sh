@@ -18,9 +18,7 @@ command -v "$CXX" >/dev/null || e2e_die "missing $CXX (apt-get install g++-mingw
     e2e_die "could not switch Wine's XRandR off"
 xrandr --setmonitor PRIMARY 1920/508x1080/286+1920+0 screen >/dev/null 2>&1 &&
     xrandr --setmonitor LEFT 1920/508x1080/286+0+0 none >/dev/null 2>&1 || e2e_die "xrandr --setmonitor failed"
-"$WINESERVER" -k
-"$WINESERVER" -w
-"$WINESERVER" -p
+e2e_new_session
 
 monitors=$("$WINE64" "$E2E_TMP/citizen_probe.exe" monitors 2>/dev/null | tr -d '\r' | sort)
 expected=$(printf 'MONITOR -1920 0 1920 1080\nMONITOR 0 0 1920 1080 primary\nVIRTUAL -1920 0 3840 1080')
