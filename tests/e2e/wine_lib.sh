@@ -155,13 +155,18 @@ e2e_saver_window() {
     return 1
 }
 
+# "X Y W H" of an X window in root coordinates.
+e2e_rect() {  # ID
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
+
 # "X Y W H" of the visible X window with this exact name, waiting up to about 10 s.
 e2e_window_rect() {  # NAME
     local tries id
     for tries in $(seq 100); do
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+            e2e_rect "$id"
             return 0
         done
         sleep 0.1
