@@ -104,7 +104,7 @@ done
 
 # The dialog is laid out in dialog units of its font, whose metrics do not grow exactly
 # with the DPI: within a tenth of DPI / 96 times its size at 96 DPI. (A dialog scaled twice,
-# or measured in another DPI's pixels, is half as large again or more.)
+# or measured in another DPI's pixels, is off by a third or more.)
 for dpi in 144 192; do
     for side in W H; do
         declare -n sizes="DIALOG_$side"
