@@ -13,6 +13,10 @@
 //                     dimmed), as the system's power notification does; the setting is
 //                     written into the window's own process, where the message points
 //   saver             SAVER <hwnd> of the visible full-screen saver window, or NOSAVER
+//   saver-rect        SAVER-RECT x y w h of that window, or NOSAVER
+//   cover MS          a plain window "citizen_probe cover" over the whole virtual screen
+//                     for MS milliseconds: COVER x y w h once it is shown. What the system
+//                     shows of it is all a full-screen saver can be shown as.
 //   display-changed HWND  sends that window WM_DISPLAYCHANGE with the primary monitor's
 //                     size, as the system does after a change it makes itself
 #include <windows.h>
@@ -22,6 +26,8 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+
+#include "probe_pixels.h"
 
 namespace {
 
@@ -108,6 +114,32 @@ int foreground(DWORD milliseconds) {
     return 0;
 }
 
+int cover(DWORD milliseconds) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"brinewhistle_cover_probe";
+    RegisterClassW(&windowClass);
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    // As the saver makes its own: a topmost popup without a frame.
+    const HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"citizen_probe cover",
+                                        WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                                        windowClass.hInstance, nullptr);
+    if (!window) return 1;
+    pumpFor(200);
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("COVER %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    std::fflush(stdout);
+    pumpFor(milliseconds);
+    DestroyWindow(window);
+    return 0;
+}
+
 BOOL CALLBACK printMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -168,8 +200,8 @@ BOOL CALLBACK findSaver(HWND window, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Physical pixels, whatever DPI the prefix is set to.
-    SetProcessDPIAware();
+    // Physical pixels, whatever DPI the prefix and each monitor are set to.
+    measureInPhysicalPixels();
     if (argc < 2) {
         std::fprintf(stderr, "usage: citizen_probe COMMAND [ARGS]\n");
         return 2;
@@ -198,15 +230,22 @@ int main(int argc, char** argv) {
         std::printf("DISPLAYCHANGED\n");
         return 0;
     }
-    if (command == "saver") {
+    if (command == "saver" || command == "saver-rect") {
         EnumWindows(findSaver, 0);
         if (!gSaver) {
             std::printf("NOSAVER\n");
             return 1;
         }
-        std::printf("SAVER %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(gSaver)));
+        if (command == "saver") {
+            std::printf("SAVER %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(gSaver)));
+            return 0;
+        }
+        RECT r{};
+        GetWindowRect(gSaver, &r);
+        std::printf("SAVER-RECT %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         return 0;
     }
+    if (command == "cover") return cover(static_cast<DWORD>(number(2)));
     std::fprintf(stderr, "citizen_probe: unknown command %s\n", command.c_str());
     return 2;
 }

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "probe_pixels.h"
+
 namespace {
 
 // Window titles are compared exactly: the system's own search ignores case, and the
@@ -280,8 +282,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dialog_probe COMMAND [ARGS]\n");
         return 2;
     }
-    // Physical pixels, whatever DPI the prefix is set to.
-    SetProcessDPIAware();
+    // Physical pixels, whatever DPI the prefix and each monitor are set to.
+    measureInPhysicalPixels();
     const std::string command = argv[1];
     const auto arg = [&](int index) { return index < argc ? std::atoi(argv[index]) : 0; };
 

@@ -38,7 +38,10 @@ HWND makeWindow(int top, int width, int height) {
                            nullptr, nullptr, wc.hInstance, nullptr);
 }
 
-// What the window shows, 0x00RRGGBB by rows; empty when it cannot be read.
+// The colour of each pixel the window shows, 0x00RRGGBB by rows; empty when it cannot be
+// read. Only the colour: the high byte of a 32-bit BI_RGB pixel is not used, and Wine 10's
+// X driver sets it in the window's pixels once it has sent them to the X server, so a
+// window read back holds 0xff there where it was shown and 0 where it was drawn since.
 std::vector<uint32_t> windowPixels(HWND window, int width, int height) {
     const gdi::WindowDC windowDC(window, gdi::WindowDC::Area::client);
     gdi::MemoryDC copy(windowDC.get());
@@ -50,6 +53,7 @@ std::vector<uint32_t> windowPixels(HWND window, int width, int height) {
     BitBlt(copy.get(), 0, 0, width, height, windowDC.get(), 0, 0, SRCCOPY);
     GdiFlush();
     std::vector<uint32_t> pixels(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
     selected.restore();
     return pixels;
 }

@@ -4,6 +4,13 @@
 # 16 x DPI / 96), and the configuration dialog grows with it with nothing cut off. (A DPI
 # change while the dialog is open cannot be made here: Wine changes no DPI at run time and
 # does not carry a WM_DPICHANGED rectangle from another process.)
+#
+# Each DPI gets a Wine session of its own, as a new DPI takes a sign-in on Windows. Wine 8
+# gives the monitor whatever LogPixels says when a program starts; Wine 10 gives it the
+# DPI its desktop had when it listed the displays (winex11 passes that process's system
+# DPI as the monitor's), while each new program still reads LogPixels as the system DPI.
+# A per-monitor aware saver rightly follows the monitor, so without a new session its
+# cells would stay at 96 DPI while Wine 10 lays out its dialog for the system DPI.
 # Prints the cell size and the dialog's size at each DPI.
 # Usage: tests/e2e/wine_dpi.sh path/to/brinewhistle.scr
 . "$(dirname "$0")/wine_lib.sh"
@@ -46,10 +53,11 @@ cell_size() {  # FILE
     echo "$w $h"
 }
 
-declare -A CELL_H
+declare -A CELL_H DIALOG_W DIALOG_H
 for dpi in 96 144 192; do
     "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 ||
         e2e_die "could not set LogPixels"
+    e2e_new_session
     e2e_reg_clear
     e2e_start /s
     if win=$(e2e_saver_window); then
@@ -70,6 +78,8 @@ for dpi in 96 144 192; do
     if dialog wait | grep -q '^DIALOG'; then
         size=$(dialog rects | awk '/^WINDOW/ {print $4 "x" $5}')
         e2e_log "$dpi DPI: the dialog is $size"
+        DIALOG_W[$dpi]=${size%x*}
+        DIALOG_H[$dpi]=${size#*x}
         clipped=$(dialog clipped)
         grep -q '^CLIPPED-CHECKED [1-9]' <<<"$clipped" && ! grep -q '^CLIPPED [0-9]' <<<"$clipped" &&
             e2e_pass "$dpi DPI: nothing in the dialog is cut off" || e2e_fail "$dpi DPI: $(tr '\n' ';' <<<"$clipped")"
@@ -91,5 +101,21 @@ for dpi in 144 192; do
 done
 [ "${CELL_H[96]:-99}" -le 20 ] && e2e_pass "96 DPI: cells ${CELL_H[96]:-?} px high, as before" ||
     e2e_fail "96 DPI: cells ${CELL_H[96]:-?} px high"
+
+# The dialog is laid out in dialog units of its font, whose metrics do not grow exactly
+# with the DPI: within a tenth of DPI / 96 times its size at 96 DPI. (A dialog scaled twice,
+# or measured in another DPI's pixels, is off by a third or more.)
+for dpi in 144 192; do
+    for side in W H; do
+        declare -n sizes="DIALOG_$side"
+        base=${sizes[96]:-0}
+        got=${sizes[$dpi]:-0}
+        want=$((base * dpi / 96))
+        [ "$base" -gt 0 ] && [ $(((got - want) * 10)) -ge $((-want)) ] && [ $(((got - want) * 10)) -le "$want" ] &&
+            e2e_pass "$dpi DPI: dialog $side $got px, $((got * 100 / base))% of 96 DPI's (DPI ratio $((dpi * 100 / 96))%)" ||
+            e2e_fail "$dpi DPI: dialog $side $got px, expected about $want (96 DPI's $base x $dpi / 96)"
+        unset -n sizes
+    done
+done
 
 e2e_finish

@@ -64,6 +64,17 @@ e2e_setup() {
     xdotool mousemove 960 540
 }
 
+# Ends the Wine session (the wineserver, the desktop and the services) and starts a new
+# one on the same prefix, as a sign-in does on Windows: what Wine reads only when its
+# desktop lists the displays (the monitors, and under Wine 10 their DPI) is read anew.
+e2e_new_session() {
+    "$WINESERVER" -k
+    "$WINESERVER" -w
+    "$WINESERVER" -p
+    # A new server knows the pointer only once it has moved.
+    xdotool mousemove 960 540
+}
+
 e2e_reg_set() {  # e2e_reg_set NAME TYPE DATA
     "$WINE64" reg add 'HKCU\Software\VANTOR\Brinewhistle\param' /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 ||
         e2e_die "reg add $1 failed"
@@ -144,13 +155,18 @@ e2e_saver_window() {
     return 1
 }
 
+# "X Y W H" of an X window in root coordinates.
+e2e_rect() {  # ID
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
+
 # "X Y W H" of the visible X window with this exact name, waiting up to about 10 s.
 e2e_window_rect() {  # NAME
     local tries id
     for tries in $(seq 100); do
         for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+            e2e_rect "$id"
             return 0
         done
         sleep 0.1
