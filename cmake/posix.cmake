@@ -50,15 +50,8 @@ endif()
 list(JOIN bw_front_ends ", " bw_front_end_list)
 message(STATUS "brinewhistle front ends: ${bw_front_end_list}")
 
-add_executable(brinewhistle ${CMAKE_SOURCE_DIR}/shell/posix/main.cpp)
-target_compile_options(brinewhistle PRIVATE ${BW_WARNINGS})
-target_link_libraries(brinewhistle PRIVATE bw_terminal bw_pictures bw_posix bw_version)
-if(BW_X11)
-  target_link_libraries(brinewhistle PRIVATE bw_x11)
-endif()
-if(BW_HAVE_WAYLAND)
-  target_link_libraries(brinewhistle PRIVATE bw_wayland)
-endif()
+# The composition root: the command line, and which front end runs with what.
+add_subdirectory(${CMAKE_SOURCE_DIR}/shell/main)
 
 # One program serves as the terminal saver, the picture maker, the X11 window and the
 # XScreenSaver hack; XScreenSaver looks for its hacks and their settings in fixed places.

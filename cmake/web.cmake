@@ -1,5 +1,5 @@
-# The web page (emcmake cmake; scripts/web.sh): the engine, the creatures and the shared
-# display code compiled to WebAssembly under the page's own edge (shell/web), assembled
+# The web page (emcmake cmake; scripts/web.sh): the engine, the creatures, the shared
+# display code and the aquarium compiled to WebAssembly under the page's own edge (shell/web), assembled
 # into one index.html that works opened straight from disk; and, with BW_TESTS, the
 # engine's and creatures' unit tests run under Node.
 # The programs that run at build and test time run under Node. Debian's toolchain file
@@ -10,6 +10,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BW_NODE})
 add_subdirectory(engine)
 add_subdirectory(creatures)
 add_subdirectory(display)
+add_subdirectory(aquarium)
 add_subdirectory(shell/common)
 add_subdirectory(shell/web)
 add_subdirectory(shell/web/page)

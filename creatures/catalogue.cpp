@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "creatures/art.h"
+#include "engine/scene.h"
 
 namespace bw {
 namespace {
@@ -14,17 +15,23 @@ constexpr int32_t kLeftward = 0;
 
 int32_t facingFlag(Facing facing) { return facing == kRight ? kRightward : kLeftward; }
 
-Sprite fromDrawing(const art::Drawing& drawing, int32_t color, int32_t depth, int32_t facingRight,
-                   std::string_view name) {
-    return Sprite(drawing.frames, drawing.mask, color, depth, facingRight, name);
+// Each template's colours are drawn as it is made, so the draws come in the order below.
+Sprite resolved(Sprite sprite, RandomSource& random) {
+    sprite.randomizeColors(random);
+    return sprite;
+}
+
+Sprite fromDrawing(RandomSource& random, const art::Drawing& drawing, int32_t color, int32_t depth,
+                   int32_t facingRight, std::string_view name) {
+    return resolved(Sprite(drawing.frames, drawing.mask, color, depth, facingRight, name), random);
 }
 
 // Builds a facing pair whose two drawings share everything but the facing and the name.
 template <typename DrawingOf>
-std::array<Sprite, 2> pair(DrawingOf drawingOf, int32_t color, int32_t depth, std::string_view rightName,
-                           std::string_view leftName) {
-    return {fromDrawing(drawingOf(kRight), color, depth, kRightward, rightName),
-            fromDrawing(drawingOf(kLeft), color, depth, kLeftward, leftName)};
+std::array<Sprite, 2> pair(RandomSource& random, DrawingOf drawingOf, int32_t color, int32_t depth,
+                           std::string_view rightName, std::string_view leftName) {
+    return {fromDrawing(random, drawingOf(kRight), color, depth, kRightward, rightName),
+            fromDrawing(random, drawingOf(kLeft), color, depth, kLeftward, leftName)};
 }
 
 // The rising banner unfolds upward from its bottom rule: frame k shows the top k rows of the
@@ -51,55 +58,56 @@ std::vector<std::string> risingBannerFrames(std::string_view banner) {
     return frames;
 }
 
-Sprite risingBanner() {
+Sprite risingBanner(RandomSource& random) {
     const std::vector<std::string> owned = risingBannerFrames(art::creditBanner());
     const std::vector<std::string_view> frames(owned.begin(), owned.end());
-    return Sprite(frames, std::string_view{}, 7, 0, kRightward, "credit");
+    return resolved(Sprite(frames, std::string_view{}, 7, 0, kRightward, "credit"), random);
 }
 
-Sprite whale(Facing facing) {
-    return Sprite(whaleBody(facing), art::whaleMask(facing), 15, 20, facingFlag(facing),
-                  facing == kRight ? "whale2right" : "wale2left");
+Sprite whale(RandomSource& random, Facing facing) {
+    return resolved(Sprite(whaleBody(facing), art::whaleMask(facing), 15, 20, facingFlag(facing),
+                           facing == kRight ? "whale2right" : "wale2left"),
+                    random);
 }
 
-std::array<Sprite, 18> fishTable() {
+std::array<Sprite, 18> fishTable(RandomSource& random) {
     std::array<Sprite, 18> table;
     for (int i = 0; i < 18; ++i) {
         const std::string name = (i < 9 ? "fish0" : "fish") + std::to_string(i + 1);
-        table[i] = fromDrawing(art::fish(i), 0, 0, i % 2 == 0 ? kRightward : kLeftward, name);
+        table[i] = fromDrawing(random, art::fish(i), 0, 0, i % 2 == 0 ? kRightward : kLeftward, name);
     }
     return table;
 }
 
-Catalogue build() {
+}  // namespace
+
+Catalogue makeCatalogue(RandomSource& random) {
     Catalogue c;
     // The water's frame depends on the grid width, so the scene makes it at every start.
-    c.water = Sprite(std::string_view{}, std::string_view{}, 3, 22, kRightward, "water_lines");
-    c.castle = fromDrawing(art::castle(), 8, 22, kRightward, "castel");
-    c.diver = fromDrawing(art::diver(), 7, 0, kRightward, "diver");
-    c.skull = fromDrawing(art::skull(), 7, 0, kRightward, "skull");
-    c.ufo = fromDrawing(art::ufo(), 2, 0, kRightward, "UFO");
-    c.ship = pair(art::ship, 15, 21, "ship2right", "ship2left");
-    c.whale = {whale(kRight), whale(kLeft)};
-    c.shark = pair(art::shark, 3, 2, "shark2right", "shark2left");
-    c.monster = pair(art::monster, 10, 0, "monster2right", "monster2left");
-    c.ducks = pair(art::ducks, 15, 0, "ducks2right", "ducks2left");
-    c.swan = pair(art::swan, 15, 0, "swan2right", "swan2left");
-    c.splat = fromDrawing(art::splat(), 12, 0, kRightward, "splat");
-    c.bigFish = pair(art::bigFish, 14, 0, "bigfish2right", "bigfish2left");
-    c.creditRising = risingBanner();
-    c.creditBanner = Sprite(art::creditBanner(), std::string_view{}, 7, 0, kRightward, "credit");
-    c.fishTable = fishTable();
+    c.water = resolved(Sprite(std::string_view{}, std::string_view{}, 3, 22, kRightward, "water_lines"), random);
+    c.castle = fromDrawing(random, art::castle(), 8, 22, kRightward, "castel");
+    c.diver = fromDrawing(random, art::diver(), 7, 0, kRightward, "diver");
+    c.skull = fromDrawing(random, art::skull(), 7, 0, kRightward, "skull");
+    c.ufo = fromDrawing(random, art::ufo(), 2, 0, kRightward, "UFO");
+    c.ship = pair(random, art::ship, 15, 21, "ship2right", "ship2left");
+    c.whale = {whale(random, kRight), whale(random, kLeft)};
+    c.shark = pair(random, art::shark, 3, 2, "shark2right", "shark2left");
+    c.monster = pair(random, art::monster, 10, 0, "monster2right", "monster2left");
+    c.ducks = pair(random, art::ducks, 15, 0, "ducks2right", "ducks2left");
+    c.swan = pair(random, art::swan, 15, 0, "swan2right", "swan2left");
+    c.splat = fromDrawing(random, art::splat(), 12, 0, kRightward, "splat");
+    c.bigFish = pair(random, art::bigFish, 14, 0, "bigfish2right", "bigfish2left");
+    c.creditRising = risingBanner(random);
+    c.creditBanner = resolved(Sprite(art::creditBanner(), std::string_view{}, 7, 0, kRightward, "credit"), random);
+    c.fishTable = fishTable(random);
     return c;
 }
 
-}  // namespace
-
-Catalogue& catalogue() {
-    static Catalogue instance = build();
-    return instance;
+Catalogue& Templates::get(RandomSource& random) {
+    if (!catalogue_) catalogue_.emplace(makeCatalogue(random));
+    return *catalogue_;
 }
 
-void resetCatalogue() { catalogue() = build(); }
+Catalogue& catalogueOf(Scene& scene) { return static_cast<Templates*>(scene.state.templates)->get(scene.state.random); }
 
 }  // namespace bw

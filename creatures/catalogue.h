@@ -1,9 +1,12 @@
-// The process-wide art catalogue: every drawing as a mutable template sprite.
+// The art catalogue: every drawing as a mutable template sprite. Each aquarium has a
+// catalogue of its own, which its spawners rewrite.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "engine/random.h"
 #include "engine/sprite.h"
 
 namespace bw {
@@ -30,10 +33,22 @@ struct Catalogue {
     std::array<Sprite, 18> fishTable;  // "fish01" .. "fish18"
 };
 
-// Built on first use; spawners change the templates in place.
-Catalogue& catalogue();
-// Rebuilds every template from the drawings (tests use it to undo what spawners wrote).
-void resetCatalogue();
+// Every template from the drawings, in a fixed order, each one's colour classes drawn
+// from random as it is made.
+Catalogue makeCatalogue(RandomSource& random);
+
+// One aquarium's templates: made the first time a routine needs them (its colours drawn
+// then, from that aquarium's source); spawners change them in place.
+class Templates {
+public:
+    Catalogue& get(RandomSource& random);
+
+private:
+    std::optional<Catalogue> catalogue_;
+};
+
+// The templates of the aquarium a scene belongs to: the Templates its state names.
+Catalogue& catalogueOf(Scene& scene);
 
 // The whale bodies (4 rows) that buildWhaleFrames puts under the spout pieces.
 std::string_view whaleBody(Facing facing);

@@ -5,7 +5,7 @@
 
 #include "creatures/catalogue.h"
 #include "engine/pool.h"
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -22,7 +22,7 @@ constexpr std::string_view kHiddenWaterPattern[] = {" "};
 
 }  // namespace
 
-void buildWaterFrame(int32_t columns, bool hideWater) {
+void buildWaterFrame(Sprite& water, int32_t columns, bool hideWater, RandomSource& random) {
     const std::span<const std::string_view> patterns =
         hideWater ? std::span<const std::string_view>(kHiddenWaterPattern) : std::span<const std::string_view>(kWaterPatterns);
     std::string frame;
@@ -32,19 +32,19 @@ void buildWaterFrame(int32_t columns, bool hideWater) {
         frame += line;
         frame += '\n';
     }
-    Sprite& water = catalogue().water;
     const std::string_view frames[1] = {frame};
     water.setFrames(frames, std::string_view(), water.color, water.depth, 1);
+    water.randomizeColors(random);
 }
 
 void placeCastle(Scene* scene) {
     if (scene == nullptr) return;
-    Sprite& castle = catalogue().castle;
+    Sprite& castle = catalogueOf(*scene).castle;
     if (scene->columns <= castle.width()) return;
     if (scene->rows - scene->waterRow <= castle.height()) return;
     castle.onDeath = replaceCastle;
-    castle.lifetime = ticksOf(randomInRange(30000, 300000));
-    const int32_t column = randomInRange(0, scene->columns - castle.width());
+    castle.lifetime = ticksOf(scene->state, randomInRange(scene->state.random, 30000, 300000));
+    const int32_t column = randomInRange(scene->state.random, 0, scene->columns - castle.width());
     const int32_t row = scene->rows - castle.height();
     spawnSprite(*scene, castle, column, row, 0, 0, 0, 0);
 }

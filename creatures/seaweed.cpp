@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/pool.h"
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -60,22 +60,25 @@ void resizeSeaweed(int32_t, Scene*, Sprite* sprite, int32_t, int32_t) {
 
 void spawnSeaweed(Scene* scene) {
     if (scene == nullptr) return;
+    AquariumState& state = scene->state;
+    RandomSource& random = state.random;
     int32_t m = scene->rows / 5;
     if (m <= 4) m = 4;
-    const int32_t height = randomInRange(0, m) + 3;
-    const int32_t depth = randomInRange(1, 10) == 10 ? randomInRange(3, 20) : 21;
+    const int32_t height = randomInRange(random, 0, m) + 3;
+    const int32_t depth = randomInRange(random, 1, 10) == 10 ? randomInRange(random, 3, 20) : 21;
     Sprite stalk("", std::string_view(), 2, depth, 1, "seaweed");
+    stalk.randomizeColors(random);
     stalk.addFrame("");
     stalk.param1 = height;
     stalk.param2 = 1;
-    stalk.param3 = randomInRange(0, 1);
+    stalk.param3 = randomInRange(random, 0, 1);
     buildSeaweedFrames(stalk, height, 1, stalk.param3);
-    const int32_t column = randomInRange(0, scene->columns - 2) + 1;
+    const int32_t column = randomInRange(random, 0, scene->columns - 2) + 1;
     const int32_t row = scene->rows - height;
-    const int32_t a = ticksOf(2000);
-    const int32_t b = ticksOf(500);
-    stalk.framePeriod = std::max(randomInRange(std::min(a, b), std::max(a, b)), 1);
-    stalk.lifetime = ticksOf(randomInRange(30000, 300000));
+    const int32_t a = ticksOf(state, 2000);
+    const int32_t b = ticksOf(state, 500);
+    stalk.framePeriod = std::max(randomInRange(random, std::min(a, b), std::max(a, b)), 1);
+    stalk.lifetime = ticksOf(state, randomInRange(random, 30000, 300000));
     stalk.onFrame = resizeSeaweed;
     spawnSprite(*scene, stalk, column, row, 0, 0, 0, 0);
 }

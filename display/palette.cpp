@@ -66,12 +66,7 @@ double wrapLightness(double l) {
 
 }  // namespace
 
-Palette& palette() {
-    static Palette working = BasePalette;
-    return working;
-}
-
-void resetPalette() { palette() = BasePalette; }
+void resetPalette(Palette& palette) { palette = BasePalette; }
 
 Hsl rgbToHsl(double r, double g, double b) {
     const double max = std::max({r, g, b});
@@ -112,9 +107,9 @@ ColorValue shiftLightness(ColorValue color, double delta) {
     return rgbColor(toByte(rgb.r), toByte(rgb.g), toByte(rgb.b));
 }
 
-void adjustPaletteContrast(ColorValue reference) {
+void adjustPaletteContrast(Palette& palette, ColorValue reference) {
     const double lb = lightnessOf(reference);
-    for (ColorValue& entry : palette()) {
+    for (ColorValue& entry : palette) {
         const double li = lightnessOf(entry);
         if (li < lb && lb - li < kContrastMargin) {
             entry = shiftLightness(entry, (lb - kContrastMargin) - li);
@@ -125,7 +120,7 @@ void adjustPaletteContrast(ColorValue reference) {
     }
 }
 
-ColorValue sampleBackgroundColor(const PixelSource& source, int32_t width, int32_t height) {
+ColorValue sampleBackgroundColor(const PixelSource& source, int32_t width, int32_t height, RandomSource& random) {
     // 64-bit product: a large surface must not overflow into a negative count.
     const int64_t count = static_cast<int64_t>(width) * static_cast<int64_t>(height) / 10;
     if (count <= 0 || width <= 0 || height <= 0) return BackgroundColor;
@@ -133,8 +128,8 @@ ColorValue sampleBackgroundColor(const PixelSource& source, int32_t width, int32
     double red = 0, green = 0, blue = 0;
     for (int64_t i = 0; i < count; ++i) {
         // Row first, then column: the order the random draws are made in is observable.
-        const int32_t row = randomInRange(0, height - 1);
-        const int32_t column = randomInRange(0, width - 1);
+        const int32_t row = randomInRange(random, 0, height - 1);
+        const int32_t column = randomInRange(random, 0, width - 1);
         const ColorValue pixel = source.pixel(column, row);
         red += redOf(pixel);
         green += greenOf(pixel);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/random.h"
+
 namespace bw {
 
 // 0x00BBGGRR, the layout of a Windows COLORREF.
@@ -36,13 +38,14 @@ public:
     virtual ColorValue pixel(int32_t x, int32_t y) const = 0;
 };
 
-// The process-wide working palette.
-Palette& palette();
-void resetPalette();
+// A working palette back to the base colours.
+void resetPalette(Palette& palette);
 Hsl rgbToHsl(double r, double g, double b);
 Rgb hslToRgb(double h, double s, double l);
 ColorValue shiftLightness(ColorValue color, double delta);
-void adjustPaletteContrast(ColorValue reference);
-ColorValue sampleBackgroundColor(const PixelSource& source, int32_t width, int32_t height);
+// Moves the colours too close in lightness to the reference away from it.
+void adjustPaletteContrast(Palette& palette, ColorValue reference);
+// The mean of a tenth as many pixels as the source has, drawn at random from random.
+ColorValue sampleBackgroundColor(const PixelSource& source, int32_t width, int32_t height, RandomSource& random);
 
 }  // namespace bw

@@ -10,6 +10,9 @@ namespace bw {
 
 inline constexpr int32_t kMaxSurfaceSide = 16384;
 inline constexpr int64_t kMaxSurfacePixels = int64_t{7680} * 4320;
+// The shared-memory buffers of all a process's surfaces together (on Wayland each keeps
+// two, one shown and one filled), however many outputs there are: two 8K buffers.
+inline constexpr int64_t kMaxSharedBufferPixels = 2 * kMaxSurfacePixels;
 
 struct SurfaceSize {
     int32_t width = 0;

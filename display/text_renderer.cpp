@@ -34,13 +34,14 @@ int32_t startFontHeightForDpi(int32_t dpi) {
     return static_cast<int32_t>(std::clamp<int64_t>(scaled, TextRenderer::kMinFontHeight, TextRenderer::kMaxFontHeight));
 }
 
-TextRenderer::TextRenderer(RenderBackend& backend, CellGrid& grid) : backend_(backend), grid_(grid) {}
+TextRenderer::TextRenderer(RenderBackend& backend, AquariumView aquarium)
+    : backend_(backend), grid_(aquarium.grid), palette_(aquarium.palette), random_(aquarium.random) {}
 
 TextRenderer::~TextRenderer() { stopRenderer(); }
 
-bool TextRenderer::startRenderer(bool snapshotParent) {
+void TextRenderer::startRenderer(bool snapshotParent) {
     if (started_) stopRenderer();
-    resetPalette();
+    resetPalette(palette_);
 
     const PixelRect outer = backend_.windowOuterRect();
     surfaceWidth_ = surfaceExtent(outer.left, outer.right);
@@ -54,16 +55,15 @@ bool TextRenderer::startRenderer(bool snapshotParent) {
     // The brush, pen and fill stay black; only the palette follows a snapshot.
     ColorValue reference = BackgroundColor;
     if (snapshotParent && backend_.snapshotParent()) {
-        reference = sampleBackgroundColor(backend_, surfaceWidth_, surfaceHeight_);
+        reference = sampleBackgroundColor(backend_, surfaceWidth_, surfaceHeight_, random_);
     }
-    adjustPaletteContrast(reference);
+    adjustPaletteContrast(palette_, reference);
 
     allocateGrid();
     backend_.copyBackgroundToDrawing();
     drawingIsBackground_ = true;
     fullFrame_ = true;
     started_ = true;
-    return true;
 }
 
 // Shrinks or grows one pixel of height at a time. The lock keeps the direction of the
@@ -119,7 +119,7 @@ TextRenderer::Look TextRenderer::lookAt(int32_t column, int32_t row) const {
     const uint8_t character = grid_.chars[i];
     if (character == 0 || character == ' ') return Look{};
     // An index outside 0..15 must not read past the palette; its low 4 bits keep it in.
-    return Look{character, palette()[static_cast<uint32_t>(grid_.colors[i]) & 0xFu]};
+    return Look{character, palette_[static_cast<uint32_t>(grid_.colors[i]) & 0xFu]};
 }
 
 void TextRenderer::drawGridAndPresent() {
@@ -144,7 +144,7 @@ void TextRenderer::rememberDrawnGrid() {
     drawn_.columns = grid_.columns;
     drawn_.walkColumns = walkColumns_;
     drawn_.walkRows = walkRows_;
-    drawn_.palette = palette();
+    drawn_.palette = palette_;
     drawn_.chars.assign(grid_.chars.begin(), grid_.chars.end());
     drawn_.colors.assign(grid_.colors.begin(), grid_.colors.end());
 }
@@ -211,7 +211,7 @@ void TextRenderer::findChangedRuns() {
     rects_.clear();
     openAbove_.clear();
     const bool sameGridShape = drawn_.valid && drawn_.columns == grid_.columns && drawn_.walkColumns == walkColumns_ &&
-                               drawn_.walkRows == walkRows_ && drawn_.palette == palette() &&
+                               drawn_.walkRows == walkRows_ && drawn_.palette == palette_ &&
                                drawn_.chars.size() == grid_.chars.size() && drawn_.colors.size() == grid_.colors.size();
     for (int32_t row = 0; row < rows_; ++row) {
         openHere_.clear();

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/aquarium_view.h"
 #include "display/render_backend.h"
 #include "engine/cell_grid.h"
+#include "engine/scene.h"
 
 namespace bw {
 
@@ -26,40 +28,39 @@ bool cellGridFitsIn32Bits(int32_t columns, int32_t rows);
 // less (unknown) gives 16.
 int32_t startFontHeightForDpi(int32_t dpi);
 
-class TextRenderer {
+class TextRenderer : public Presenter {
 public:
-    // The backend must outlive the renderer. The grid is the process-wide one unless a
-    // test hands in its own.
-    explicit TextRenderer(RenderBackend& backend, CellGrid& grid = sharedGrid());
+    // The backend and what the view names must outlive the renderer.
+    TextRenderer(RenderBackend& backend, AquariumView aquarium);
     // Stops a renderer that is still started, so the backend's objects are never leaked.
-    ~TextRenderer();
+    ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // Fits the font, builds the buffers, adjusts the palette and allocates a cleared grid
-    // of columns() x rows(). A start while started stops first. Always returns true.
+    // of columns() x rows(). A start while started stops first.
     //
     // A grid whose colour array would need more than 2^32 - 1 bytes (columns x rows x 4
     // overflowing 32 bits) is refused rather than truncated: the grid stays 0 x 0 and
     // columns() and rows() read 0, so the scene draws nothing and nothing is written out
     // of bounds. The font, cell size and surface are kept as fitted.
-    bool startRenderer(bool snapshotParent);
+    void startRenderer(bool snapshotParent) override;
     // Brings the drawing buffer to the grid's picture (every non-empty cell in its palette
     // colour over the background) and shows in the window what changed since last frame.
-    void drawGridAndPresent();
+    void drawGridAndPresent() override;
     // Empties the grid for the next frame. The drawing buffer keeps this frame's picture:
     // the background comes back under a cell only when the next frame changes that cell.
-    void restoreBackgroundAndClear();
+    void restoreBackgroundAndClear() override;
     // The window lost its picture (a paint request, another window's pixels on it): the
     // next frame restores the whole background, draws every cell and presents it all.
-    void invalidate() { fullFrame_ = true; }
+    void invalidate() override { fullFrame_ = true; }
     // Releases the backend's objects and frees the grid. Does nothing when not started,
     // so each object is released exactly once.
-    void stopRenderer();
+    void stopRenderer() override;
 
     bool started() const { return started_; }
-    int32_t columns() const { return columns_; }
-    int32_t rows() const { return rows_; }
+    int32_t columns() const override { return columns_; }
+    int32_t rows() const override { return rows_; }
     int32_t cellWidth() const { return cellWidth_; }
     int32_t cellHeight() const { return cellHeight_; }
     int32_t surfaceWidth() const { return surfaceWidth_; }
@@ -143,6 +144,8 @@ private:
 
     RenderBackend& backend_;
     CellGrid& grid_;
+    Palette& palette_;
+    RandomSource& random_;
     bool started_ = false;
     int32_t columns_ = 0;
     int32_t rows_ = 0;

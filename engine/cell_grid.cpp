@@ -17,9 +17,4 @@ void CellGrid::clear() {
     std::fill(colors.begin(), colors.end(), 0);
 }
 
-CellGrid& sharedGrid() {
-    static CellGrid grid;
-    return grid;
-}
-
 }  // namespace bw

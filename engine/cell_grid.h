@@ -18,7 +18,4 @@ struct CellGrid {
     bool empty() const { return chars.empty(); }
 };
 
-// The one grid of the process: the renderer sizes and clears it, the scene draws into it.
-CellGrid& sharedGrid();
-
 }  // namespace bw

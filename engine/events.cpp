@@ -1,6 +1,6 @@
 #include "engine/events.h"
 
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -17,8 +17,8 @@ EventTable buildEventTable(std::span<const SpawnEntry> fullTable, bool hideWater
     return table;
 }
 
-VisitorSpawner pickEvent(const EventTable& table, int32_t total, VisitorSpawner fallback) {
-    const int32_t r = randomInRange(0, total - 1);
+VisitorSpawner pickEvent(const EventTable& table, int32_t total, VisitorSpawner fallback, RandomSource& random) {
+    const int32_t r = randomInRange(random, 0, total - 1);
     int64_t running = 0;
     for (const SpawnEntry& entry : table) {
         running += entry.weight;
@@ -28,16 +28,16 @@ VisitorSpawner pickEvent(const EventTable& table, int32_t total, VisitorSpawner 
 }
 
 void maybeRunEvent(const EventTable& table, int32_t total, Scene& scene, VisitorSpawner fallback) {
-    ProcessState& state = processState();
+    AquariumState& state = scene.state;
     if (state.firstEventPending) {
-        const int32_t delay = randomInRange(2000, 5000);
+        const int32_t delay = randomInRange(state.random, 2000, 5000);
         state.firstEventPending = false;
-        state.nextEventTick = ticksOf(delay) + scene.tick;
+        state.nextEventTick = ticksOf(state, delay) + scene.tick;
     }
     if (scene.tick <= state.nextEventTick) return;
-    const int32_t delay = randomInRange(15000, 45000);
-    state.nextEventTick = ticksOf(delay) + scene.tick;
-    VisitorSpawner spawner = pickEvent(table, total, fallback);
+    const int32_t delay = randomInRange(state.random, 15000, 45000);
+    state.nextEventTick = ticksOf(state, delay) + scene.tick;
+    VisitorSpawner spawner = pickEvent(table, total, fallback, state.random);
     if (spawner) spawner(&scene, kSurfaceRow);
 }
 

@@ -37,7 +37,7 @@ int32_t spawnSprite(Scene& scene, const Sprite& source, int32_t column, int32_t 
         Sprite& slot = scene.slots[static_cast<size_t>(index)];
         if (slot.live) continue;
         ++scene.liveCount;
-        slot.copyFrom(source);
+        slot.copyFrom(source, scene.state.random);
         slot.live = true;
         slot.age = 1;
         slot.birthTick = scene.tick;

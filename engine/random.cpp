@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <memory>
 
 #include "engine/secure_random.h"
 
@@ -26,39 +26,10 @@ private:
     size_t used_ = block_.size();
 };
 
-RandomSource& installedSource() {
-    static RandomSource source;
-    return source;
-}
-
 }  // namespace
 
-void setRandomSource(RandomSource source) { installedSource() = std::move(source); }
-
-uint32_t nextRandom32() {
-    RandomSource& source = installedSource();
-    if (source) return source();
-    static SecureBlockSource secure;
-    return secure.next();
-}
-
-int32_t randomInRange(int32_t a, int32_t b) {
-    const int32_t low = std::min(a, b);
-    const int32_t high = std::max(a, b);
-    const uint32_t u = nextRandom32();
-    const double value =
-        (static_cast<double>(high) - static_cast<double>(low) + 1.0) * u / 4294967295.0 + low;
-    const double truncated = std::trunc(value);
-    // u = 4294967295 lands on high + 1; the clamp keeps every result in range.
-    if (truncated <= low) return low;
-    if (truncated >= high) return high;
-    return static_cast<int32_t>(truncated);
-}
-
-double randomReal(double low, double high) {
-    const uint32_t u = nextRandom32();
-    const double value = low + (high - low) * u / 4294967295.0;
-    return std::clamp(value, std::min(low, high), std::max(low, high));
+RandomSource secureRandomSource() {
+    return [block = std::make_shared<SecureBlockSource>()] { return block->next(); };
 }
 
 RandomSource seededRandomSource(uint64_t seed) {
@@ -69,6 +40,25 @@ RandomSource seededRandomSource(uint64_t seed) {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
     };
+}
+
+int32_t randomInRange(RandomSource& random, int32_t a, int32_t b) {
+    const int32_t low = std::min(a, b);
+    const int32_t high = std::max(a, b);
+    const uint32_t u = random();
+    const double value =
+        (static_cast<double>(high) - static_cast<double>(low) + 1.0) * u / 4294967295.0 + low;
+    const double truncated = std::trunc(value);
+    // u = 4294967295 lands on high + 1; the clamp keeps every result in range.
+    if (truncated <= low) return low;
+    if (truncated >= high) return high;
+    return static_cast<int32_t>(truncated);
+}
+
+double randomReal(RandomSource& random, double low, double high) {
+    const uint32_t u = random();
+    const double value = low + (high - low) * u / 4294967295.0;
+    return std::clamp(value, std::min(low, high), std::max(low, high));
 }
 
 }  // namespace bw

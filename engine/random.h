@@ -1,5 +1,6 @@
-// Every random choice of the aquarium goes through these two draws, fed by one
-// replaceable source of uniform 32-bit values (the OS secure generator by default).
+// Every random choice of an aquarium goes through these two draws, fed by the source of
+// uniform 32-bit values that aquarium was given (the OS secure generator unless a test or
+// --seed gives another).
 #pragma once
 
 #include <cstdint>
@@ -9,17 +10,14 @@ namespace bw {
 
 using RandomSource = std::function<uint32_t()>;
 
-// Installs a source (tests use a scripted one, --seed a seeded one); an empty
-// function puts the secure generator back.
-void setRandomSource(RandomSource source);
-uint32_t nextRandom32();
-
-// Uniform integer in the inclusive range between a and b (bounds swapped when a > b).
-int32_t randomInRange(int32_t a, int32_t b);
-// Uniform real in [low, high], not rounded.
-double randomReal(double low, double high);
-
+// The OS secure generator, read a block at a time.
+RandomSource secureRandomSource();
 // A small deterministic generator for repeatable runs (--seed).
 RandomSource seededRandomSource(uint64_t seed);
+
+// Uniform integer in the inclusive range between a and b (bounds swapped when a > b).
+int32_t randomInRange(RandomSource& random, int32_t a, int32_t b);
+// Uniform real in [low, high], not rounded.
+double randomReal(RandomSource& random, double low, double high);
 
 }  // namespace bw

@@ -5,24 +5,19 @@
 #include "engine/cell_grid.h"
 #include "engine/motion.h"
 #include "engine/pool.h"
-#include "engine/process_state.h"
-#include "engine/random.h"
 
 namespace bw {
 namespace {
 
-int64_t readCounter() {
-    const MonotonicClock& clock = processState().clock;
-    return clock.count ? clock.count() : 0;
-}
+int64_t readCounter(const AquariumState& state) { return state.clock.count ? state.clock.count() : 0; }
 
-void resetStopwatch(Scene& scene) { scene.lapStart = scene.lapEnd = readCounter(); }
+void resetStopwatch(Scene& scene) { scene.lapStart = scene.lapEnd = readCounter(scene.state); }
 
 void measureFrameTime(Scene& scene) {
-    ProcessState& state = processState();
+    AquariumState& state = scene.state;
     uint32_t elapsedUs = 0;
     if (scene.hasPerfCounter) {
-        scene.lapEnd = readCounter();
+        scene.lapEnd = readCounter(state);
         // Split so a long gap (a suspended machine) cannot overflow the product.
         const int64_t diff = scene.lapEnd - scene.lapStart;
         const int64_t frequency = scene.counterFrequency;
@@ -42,9 +37,9 @@ void measureFrameTime(Scene& scene) {
 
 }  // namespace
 
-Scene::Scene() : grid(&sharedGrid()) {
+Scene::Scene(AquariumState& aquariumState, CellGrid& cellGrid) : state(aquariumState), grid(&cellGrid) {
     drawOrder.fill(-1);
-    const MonotonicClock& clock = processState().clock;
+    const MonotonicClock& clock = state.clock;
     int64_t frequency = 0;
     hasPerfCounter = clock.frequency && clock.frequency(frequency) && frequency > 0;
     counterFrequency = hasPerfCounter ? frequency : 0;
@@ -74,7 +69,7 @@ int32_t computeFishCount(int32_t columns, int32_t rows, int32_t configured, doub
 }
 
 void startScene(Scene& scene, Presenter& presenter, const StartOptions& options) {
-    ProcessState& state = processState();
+    AquariumState& state = scene.state;
     const SceneRoutines& routines = state.routines;
     const bool hideWater = options.hideWater;
 
@@ -87,10 +82,10 @@ void startScene(Scene& scene, Presenter& presenter, const StartOptions& options)
     scene.columns = presenter.columns();
     scene.rows = presenter.rows();
 
-    if (routines.prepareTemplates) routines.prepareTemplates(scene.columns, hideWater);
+    if (routines.prepareTemplates) routines.prepareTemplates(&scene, scene.columns, hideWater);
 
     scene.waterRow = 0;
-    Sprite* water = routines.waterTemplate ? routines.waterTemplate() : nullptr;
+    Sprite* water = routines.waterTemplate ? routines.waterTemplate(&scene) : nullptr;
     if (water && !hideWater && scene.rows > water->height() + 11) {
         spawnSprite(scene, *water, 0, 6, 0, 0, 0, 0);
         scene.waterRow = water->height() + 5;
@@ -111,7 +106,7 @@ void startScene(Scene& scene, Presenter& presenter, const StartOptions& options)
 
 int32_t stepScene(Scene& scene) {
     if (!scene.started) return 0;
-    ProcessState& state = processState();
+    AquariumState& state = scene.state;
     scene.presenter->drawGridAndPresent();
     scene.presenter->restoreBackgroundAndClear();
     if (state.routines.repopulateFish) state.routines.repopulateFish(&scene, scene.fishCount);
@@ -130,7 +125,7 @@ void stopScene(Scene& scene) {
     if (!scene.started) return;
     const int32_t lastTick = scene.tick;
     clearSprites(scene);
-    carrySchedulesOver(lastTick, scene.tick);
+    carrySchedulesOver(scene.state, lastTick, scene.tick);
     if (scene.presenter) scene.presenter->stopRenderer();
     scene.started = false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/aquarium_state.h"
 #include "engine/events.h"
 #include "engine/sprite.h"
 
@@ -19,13 +20,16 @@ constexpr int kPoolSize = 200;
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // Fits the grid to the window and leaves sharedGrid() empty at columns() x rows().
+    // Fits the grid to the window and leaves its grid empty at columns() x rows().
     virtual void startRenderer(bool snapshotParent) = 0;
     virtual int32_t columns() const = 0;
     virtual int32_t rows() const = 0;
     virtual void drawGridAndPresent() = 0;
     virtual void restoreBackgroundAndClear() = 0;
     virtual void stopRenderer() = 0;
+    // The surface lost its picture (a paint request, a resized canvas, a terminal that was
+    // away): the next frame shows it whole.
+    virtual void invalidate() {}
 };
 
 struct Scene {
@@ -46,11 +50,13 @@ struct Scene {
     bool started = false;
     EventTable eventTable;
     int32_t eventWeightTotal = 0;
-    // Where the render pass draws: the process-wide grid unless a test gives its own.
+    // What outlives the scene's restarts: its aquarium's schedules, randomness and routines.
+    AquariumState& state;
+    // Where the render pass draws: the grid its presenter shows.
     CellGrid* grid;
     Presenter* presenter = nullptr;
 
-    Scene();
+    Scene(AquariumState& state, CellGrid& grid);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -67,7 +73,7 @@ struct StartOptions {
 void startScene(Scene& scene, Presenter& presenter, const StartOptions& options);
 int32_t stepScene(Scene& scene);
 // The owner's stop: clear the sprites, stop the renderer, clear started. The fish and
-// visitor schedules keep their remaining waits for the next start.
+// visitor schedules (in the scene's state) keep their remaining waits for the next start.
 void stopScene(Scene& scene);
 // The owner was suspended (a stopped process, a sleeping machine): the time since the
 // last tick is not a frame, so the next tick measures only from here.

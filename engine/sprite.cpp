@@ -68,7 +68,6 @@ void Sprite::setFrames(std::span<const std::string_view> newFrames, TextArg newM
     if (newMask) {
         maskSource = std::string(*newMask);
         mask = std::string(*newMask);
-        randomizeColors();
     } else {
         mask = std::string();
     }
@@ -77,10 +76,10 @@ void Sprite::setFrames(std::span<const std::string_view> newFrames, TextArg newM
     facingRight = newFacingRight;
 }
 
-void Sprite::randomizeColors() {
+void Sprite::randomizeColors(RandomSource& random) {
     if (!maskSource) return;  // nothing authored to resolve
     char letters[10] = {};
-    for (int digit : {1, 2, 3, 5, 6, 7, 8, 9}) letters[digit] = kClassLetters[randomInRange(0, 11)];
+    for (int digit : {1, 2, 3, 5, 6, 7, 8, 9}) letters[digit] = kClassLetters[randomInRange(random, 0, 11)];
     letters[4] = 'W';
     std::string resolved = *maskSource;
     for (char& c : resolved) {
@@ -89,9 +88,10 @@ void Sprite::randomizeColors() {
     mask = std::move(resolved);
 }
 
-void Sprite::copyFrom(const Sprite& source) {
+void Sprite::copyFrom(const Sprite& source, RandomSource& random) {
     // The copy's authored mask is the template's effective one: colours stay as drawn.
     setFrames({}, textArg(source.mask), source.color, source.depth, 1);
+    randomizeColors(random);
     clearFrames();
     frames = source.frames;
     forgetMeasures();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/random.h"
+
 namespace bw {
 
 struct Scene;
@@ -52,6 +54,7 @@ struct Sprite {
 
     // One empty frame, empty masks, colour 15, depth 0, facing right, no name.
     Sprite();
+    // The mask's colour classes stay as authored until randomizeColors resolves them.
     Sprite(std::string_view frame, TextArg mask, int32_t color, int32_t depth, int32_t facingRight,
            TextArg name);
     // frames must hold at least one text; they are kept in order.
@@ -66,10 +69,14 @@ struct Sprite {
     void resetDefaults();
     void clearFrames();
     void addFrame(std::string_view frame);
+    // The authored mask is kept and, unresolved, is the effective one too.
     void setFrames(std::span<const std::string_view> frames, TextArg mask, int32_t color, int32_t depth,
                    int32_t facingRight);
-    void randomizeColors();
-    void copyFrom(const Sprite& source);
+    // A fresh effective mask from the authored one: the digit classes drawn anew (eight
+    // draws whenever there is an authored mask, empty or not).
+    void randomizeColors(RandomSource& random);
+    // A copy of source whose effective mask is the source's, drawn through as above.
+    void copyFrom(const Sprite& source, RandomSource& random);
     int32_t height();
     int32_t width();
     // Callers that rewrite a frame in place must forget the measures first.

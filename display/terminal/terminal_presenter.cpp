@@ -6,8 +6,8 @@
 
 namespace bw {
 
-SizedGridPresenter::SizedGridPresenter(int32_t columns, int32_t rows, CellGrid& grid)
-    : grid_(grid), wantedColumns_(columns), wantedRows_(rows) {}
+SizedGridPresenter::SizedGridPresenter(int32_t columns, int32_t rows, AquariumView aquarium)
+    : grid_(aquarium.grid), palette_(aquarium.palette), wantedColumns_(columns), wantedRows_(rows) {}
 
 void SizedGridPresenter::setSize(int32_t columns, int32_t rows) {
     wantedColumns_ = columns;
@@ -15,13 +15,13 @@ void SizedGridPresenter::setSize(int32_t columns, int32_t rows) {
 }
 
 void SizedGridPresenter::startRenderer(bool /*snapshotParent: a terminal has no parent picture*/) {
-    resetPalette();
-    adjustPaletteContrast(BackgroundColor);
+    resetPalette(palette_);
+    adjustPaletteContrast(palette_, BackgroundColor);
     grid_.resize(wantedColumns_, wantedRows_);
 }
 
-TerminalPresenter::TerminalPresenter(ColorMode mode, Sink sink, int32_t columns, int32_t rows, CellGrid& grid)
-    : SizedGridPresenter(columns, rows, grid), encoder_(mode), sink_(std::move(sink)) {}
+TerminalPresenter::TerminalPresenter(ColorMode mode, Sink sink, int32_t columns, int32_t rows, AquariumView aquarium)
+    : SizedGridPresenter(columns, rows, aquarium), encoder_(mode), sink_(std::move(sink)) {}
 
 void TerminalPresenter::startRenderer(bool snapshotParent) {
     SizedGridPresenter::startRenderer(snapshotParent);
@@ -30,7 +30,7 @@ void TerminalPresenter::startRenderer(bool snapshotParent) {
 }
 
 void TerminalPresenter::drawGridAndPresent() {
-    const std::string_view bytes = encoder_.encode(grid_, palette());
+    const std::string_view bytes = encoder_.encode(grid_, palette_);
     if (sink_ && !bytes.empty()) sink_(bytes);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "display/aquarium_view.h"
 #include "display/terminal/terminal_encoder.h"
 #include "engine/cell_grid.h"
 #include "engine/scene.h"
@@ -16,7 +17,8 @@ namespace bw {
 // nothing: headless printing reads the grid itself.
 class SizedGridPresenter : public Presenter {
 public:
-    SizedGridPresenter(int32_t columns, int32_t rows, CellGrid& grid = sharedGrid());
+    // What the view names must outlive the presenter.
+    SizedGridPresenter(int32_t columns, int32_t rows, AquariumView aquarium);
 
     // Takes effect at the next startRenderer, as a window's new size would.
     void setSize(int32_t columns, int32_t rows);
@@ -31,6 +33,7 @@ public:
 
 protected:
     CellGrid& grid_;
+    Palette& palette_;
 
 private:
     int32_t wantedColumns_;
@@ -43,12 +46,12 @@ class TerminalPresenter : public SizedGridPresenter {
 public:
     using Sink = std::function<void(std::string_view frameBytes)>;
 
-    TerminalPresenter(ColorMode mode, Sink sink, int32_t columns, int32_t rows, CellGrid& grid = sharedGrid());
+    TerminalPresenter(ColorMode mode, Sink sink, int32_t columns, int32_t rows, AquariumView aquarium);
 
     void startRenderer(bool snapshotParent) override;
     void drawGridAndPresent() override;
     // The next frame rewrites every cell (after a stop and continue).
-    void redrawInFull() { encoder_.invalidate(); }
+    void invalidate() override { encoder_.invalidate(); }
 
 private:
     TerminalEncoder encoder_;

@@ -13,11 +13,16 @@
 #include <memory>
 #include <vector>
 
-#include "display/raster/raster_presenter.h"
+#include "aquarium/aquarium.h"
+#include "aquarium/still_picture.h"
+#include "display/raster/raster_backend.h"
+#include "display/text_renderer.h"
 #include "shell/common/ini_settings.h"
-#include "shell/pictures/headless.h"
+#include "shell/common/saver_start.h"
+#include "shell/pictures/pictures.h"
+#include "shell/posix/font.h"
 
-namespace bw::posix {
+namespace bw::pictures {
 namespace {
 
 struct PngFailure {
@@ -213,29 +218,27 @@ bool writePng(const std::string& path, const PixelImage& image, std::string& err
     return destination && destination->write(image, error);
 }
 
-int runPng(const PosixOptions& options, const SaverSettings& settings) {
+int runPng(const PngConfig& config) {
     std::string error;
     // Before the font and the rendering: a path that cannot be written fails at once.
-    const std::unique_ptr<PngDestination> destination = PngDestination::open(options.pngFile, error);
+    const std::unique_ptr<PngDestination> destination = PngDestination::open(config.file, error);
     if (!destination) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const std::unique_ptr<RasterFont> font = RasterFont::open(options.font.value_or(std::string(kDefaultFontPattern)), error);
-    if (!font) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    MemoryTarget target(options.width, options.height);
-    RasterPresenter presenter(*font, target);
-    // A picture has no screen to measure: 96 dpi unless told.
-    presenter.renderer().setStartFontHeight(startFontHeightForDpi(options.dpi.value_or(96)));
-    bool written = false;
-    runHeadless(presenter, options, settings, [&] {
-        // The grid of the last render pass, drawn as the next tick would show it.
-        presenter.drawGridAndPresent();
-        written = destination->write(presenter.backend().drawing(), error);
-    });
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
+    if (!font) return 2;
+    HandClock clock;
+    Aquarium aquarium(randomFor(config.still), clock.monotonic());
+    MemoryTarget target(config.width, config.height);
+    RasterBackend backend(*font, target);
+    TextRenderer renderer(backend, aquarium.view());
+    renderer.setStartFontHeight(startFontHeightForDpi(config.dpi));
+    runStill(aquarium, clock, renderer, saverStart(config.still.settings), config.still.ticks);
+    // The grid of the last render pass, drawn as the next tick would show it.
+    renderer.drawGridAndPresent();
+    const bool written = destination->write(backend.drawing(), error);
+    aquarium.stop();
     if (!written && !destination->readerGone()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
@@ -243,4 +246,4 @@ int runPng(const PosixOptions& options, const SaverSettings& settings) {
     return 0;
 }
 
-}  // namespace bw::posix
+}  // namespace bw::pictures

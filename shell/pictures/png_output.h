@@ -8,10 +8,8 @@
 #include <string>
 
 #include "display/raster/raster_backend.h"
-#include "shell/common/saver_settings.h"
-#include "shell/posix/posix_options.h"
 
-namespace bw::posix {
+namespace bw::pictures {
 
 // Where a picture goes, opened before anything is rendered so a path that cannot be
 // written costs nothing. A regular file (new or existing, also through a symlink) is
@@ -51,8 +49,4 @@ private:
 // open and write in one.
 bool writePng(const std::string& path, const PixelImage& image, std::string& error);
 
-// Renders the aquarium after options.ticks ticks into options.pngFile at the options'
-// geometry. Returns the exit status.
-int runPng(const PosixOptions& options, const SaverSettings& settings);
-
-}  // namespace bw::posix
+}  // namespace bw::pictures

@@ -113,7 +113,7 @@ bool SignalScope::takeResize() { return take(gResize); }
 bool SignalScope::takeStop() { return take(gStop); }
 bool SignalScope::takeContinue() { return take(gContinue); }
 
-void SignalScope::stopSelf() {
+void SignalScope::stopSelf() const {
     const struct sigaction standard = actionFor(SIG_DFL);
     const struct sigaction flagged = actionFor(onStop);
     sigaction(SIGTSTP, &standard, nullptr);
@@ -128,24 +128,29 @@ void SignalScope::stopSelf() {
     sigaction(SIGTSTP, &flagged, nullptr);
 }
 
-int SignalScope::wait(int fd, short events, int timeoutMs, short& revents) const {
+int SignalScope::wait(std::span<pollfd> descriptors, int timeoutMs) const {
     // Blocked for the check, so a signal let through before it cannot slip in between the
     // check and the wait.
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &blocked_, &before);
-    revents = 0;
+    for (pollfd& descriptor : descriptors) descriptor.revents = 0;
     int result = -1;
     if (gQuitSignal != 0) {
         errno = EINTR;
     } else {
-        struct pollfd target {fd, events, 0};
         struct timespec timeout {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000L};
-        result = ppoll(&target, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
-        revents = target.revents;
+        result = ppoll(descriptors.data(), descriptors.size(), timeoutMs < 0 ? nullptr : &timeout, &waitMask_);
     }
     const int reason = errno;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = reason;
+    return result;
+}
+
+int SignalScope::wait(int fd, short events, int timeoutMs, short& revents) const {
+    pollfd target{fd, events, 0};
+    const int result = wait(std::span<pollfd>(&target, 1), timeoutMs);
+    revents = target.revents;
     return result;
 }
 

@@ -6,8 +6,10 @@
 // time instead, and a QuitWatchdog ends it if it does not end by itself.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 
+#include <span>
 #include <vector>
 
 namespace bw::posix {
@@ -33,11 +35,13 @@ public:
     static bool takeContinue();  // SIGCONT
 
     // Stops the process as SIGTSTP's default would; returns once it is continued.
-    void stopSelf();
+    void stopSelf() const;
 
-    // poll on fd for events (POLLIN, POLLOUT), with the signals let through for the wait.
-    // Returns poll's result; a signal makes it -1 with errno EINTR, as does a quit signal
-    // that came before the wait.
+    // poll on the descriptors (timeoutMs -1: no limit), with the signals let through for
+    // the wait. Returns poll's result; a signal makes it -1 with errno EINTR, as does a
+    // quit signal that came before the wait.
+    int wait(std::span<pollfd> descriptors, int timeoutMs) const;
+    // The same for one descriptor and its events (POLLIN, POLLOUT).
     int wait(int fd, short events, int timeoutMs, short& revents) const;
 
     // From now on the signals are let through outside the waits too, so a quit signal is

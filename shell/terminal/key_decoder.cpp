@@ -1,6 +1,6 @@
 #include "shell/terminal/key_decoder.h"
 
-namespace bw {
+namespace bw::terminal {
 namespace {
 
 constexpr char kEscape = '\x1b';
@@ -47,4 +47,4 @@ bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape) {
     return decoder.feed(bytes) || decoder.quiet();
 }
 
-}  // namespace bw
+}  // namespace bw::terminal

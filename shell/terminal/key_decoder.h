@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace bw {
+namespace bw::terminal {
 
 // The keys a terminal delivers, read by read: a key sequence that one read splits is
 // judged whole. With onlyEscape, only an Escape key ends the saver: a lone ESC, or an ESC
@@ -31,4 +31,4 @@ private:
 // Whether the bytes of one read end the saver, the terminal being quiet after them.
 bool keyBytesEndSaver(std::string_view bytes, bool onlyEscape);
 
-}  // namespace bw
+}  // namespace bw::terminal

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "shell/terminal/terminal_output.h"
-#include "shell/posix/posix_options.h"
+#include "shell/common/number_spec.h"
 #include <cerrno>
 
-namespace bw::posix {
+namespace bw::terminal {
 namespace {
 
 // Alternate screen (with the main screen's cursor saved), cursor hidden.
@@ -21,33 +21,14 @@ constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 }  // namespace
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Someone made the descriptor non-blocking: wait until it takes more.
-            struct pollfd ready {fd, POLLOUT, 0};
-            if (::poll(&ready, 1, 1000) < 0 && errno != EINTR) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 TerminalSize terminalSize(int fd) {
     struct winsize size {};
     TerminalSize result;
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         // The same ceiling as a printed grid: a larger terminal shows the aquarium in its
         // top left part.
-        result.columns = std::clamp<int32_t>(size.ws_col, 1, kMaxPrintSide);
-        const auto tallest = static_cast<int32_t>(std::min<int64_t>(kMaxPrintSide, kMaxPrintCells / result.columns));
+        result.columns = std::clamp<int32_t>(size.ws_col, 1, common::kMaxGridSide);
+        const auto tallest = static_cast<int32_t>(std::min<int64_t>(common::kMaxGridSide, common::kMaxGridCells / result.columns));
         result.rows = std::clamp<int32_t>(size.ws_row, 1, tallest);
     }
     return result;
@@ -92,4 +73,4 @@ void TerminalSession::leave() {
     entered_ = false;
 }
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

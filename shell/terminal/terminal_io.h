@@ -1,5 +1,5 @@
-// Small POSIX pieces the Linux front end shares: whole writes, the terminal's size, and
-// the terminal session (raw input, alternate screen, hidden cursor) restored on every exit.
+// The terminal's size, and the terminal session (raw input, alternate screen, hidden
+// cursor) restored on every exit.
 #pragma once
 
 #include <termios.h>
@@ -7,11 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace bw::posix {
-
-// Writes every byte, through partial writes and EINTR. False when the output is gone
-// (a closed pipe, a hung-up terminal): the caller ends quietly.
-bool writeAll(int fd, std::string_view bytes);
+namespace bw::terminal {
 
 struct TerminalSize {
     int32_t columns = 80;
@@ -20,7 +16,7 @@ struct TerminalSize {
 };
 
 // The window size of the terminal on fd, at least 1 x 1 and within the cell ceiling
-// (kMaxPrintSide a side, kMaxPrintCells in all); 80 x 24 when it cannot be read.
+// (common::kMaxGridSide a side, common::kMaxGridCells in all); 80 x 24 when it cannot be read.
 TerminalSize terminalSize(int fd);
 
 class TerminalOutput;
@@ -53,4 +49,4 @@ private:
     struct termios raw_ {};
 };
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

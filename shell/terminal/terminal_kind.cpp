@@ -7,7 +7,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace bw::posix {
+namespace bw::terminal {
 namespace {
 
 std::string quoted(const char* text) {
@@ -47,4 +47,4 @@ TerminalKind describeTerminal(const char* term) {
     return kind;
 }
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace bw::posix {
+namespace bw::terminal {
 
 struct TerminalKind {
     // Empty when the aquarium can be drawn; otherwise one line saying why not.
@@ -16,4 +16,4 @@ struct TerminalKind {
 // term is $TERM (null when unset).
 TerminalKind describeTerminal(const char* term);
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

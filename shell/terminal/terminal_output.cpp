@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-namespace bw::posix {
+namespace bw::terminal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -27,7 +27,7 @@ int msLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(int outputFd, const SignalScope& signals) : signals_(signals), outputFd_(outputFd) {
+TerminalOutput::TerminalOutput(int outputFd, const posix::SignalScope& signals) : signals_(signals), outputFd_(outputFd) {
     // A new open of the same terminal gets its own file flags, so making it non-blocking
     // does not change standard output for the shell that shares it.
     if (const char* name = ::ttyname(outputFd)) {
@@ -59,7 +59,7 @@ TerminalOutput::Outcome TerminalOutput::writeFor(int fd, std::string_view& bytes
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Outcome::Failed;
         // Full: wait until it takes more, a signal arrives or the time is up.
-        if (stopOnQuit && SignalScope::quitRequested()) return Outcome::Stalled;
+        if (stopOnQuit && posix::SignalScope::quitRequested()) return Outcome::Stalled;
         const int timeout = waitMs < 0 ? -1 : msLeft(deadline);
         if (waitMs >= 0 && timeout == 0) return Outcome::Stalled;
         short revents = 0;
@@ -111,4 +111,4 @@ void TerminalOutput::restoreThroughControllingTerminal(std::string_view bytes) c
     ::close(tty);
 }
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

@@ -8,11 +8,11 @@
 
 #include "shell/posix/signal_flags.h"
 
-namespace bw::posix {
+namespace bw::terminal {
 
 class TerminalOutput {
 public:
-    TerminalOutput(int outputFd, const SignalScope& signals);
+    TerminalOutput(int outputFd, const posix::SignalScope& signals);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
@@ -39,7 +39,7 @@ private:
     Outcome writeFor(int fd, std::string_view& bytes, int waitMs, bool stopOnQuit) const;
     void restoreThroughControllingTerminal(std::string_view bytes) const;
 
-    const SignalScope& signals_;
+    const posix::SignalScope& signals_;
     int outputFd_;
     int writeFd_ = -1;      // non-blocking, its own open file description when possible
     bool ownWriteFd_ = false;
@@ -48,4 +48,4 @@ private:
     bool cutShort_ = false;  // a write stopped part way: the terminal may hold half a sequence
 };
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

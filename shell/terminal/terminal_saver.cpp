@@ -6,35 +6,39 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
 #include "display/terminal/terminal_presenter.h"
-#include "engine/scene.h"
-#include "shell/posix/saver_start.h"
+#include "engine/random.h"
+#include "shell/common/pacer.h"
+#include "shell/common/saver_start.h"
+#include "shell/posix/event_loop.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/terminal/key_decoder.h"
 #include "shell/terminal/terminal_io.h"
 #include "shell/terminal/terminal_kind.h"
 #include "shell/terminal/terminal_output.h"
 
-namespace bw::posix {
+namespace bw::terminal {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFramePeriod = std::chrono::milliseconds(100);
+using posix::SignalScope;
+
 // Some terminals (tmux among them) resize their screen and the size the program reads at
 // different moments, and may clip a picture drawn in between without a further SIGWINCH;
 // one more full redraw after the resizes have settled repairs that.
-constexpr auto kResizeSettle = std::chrono::milliseconds(500);
+constexpr double kResizeSettleMs = 500;
 // How long an ESC at the end of a read waits for the rest of a key sequence before it
 // counts as the Escape key; a paste or a busy terminal may split a sequence anywhere.
-constexpr auto kEscapeDelay = std::chrono::milliseconds(100);
+constexpr double kEscapeDelayMs = 100;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Closes the descriptor only when this program opened it.
 class InputTerminal {
@@ -69,14 +73,16 @@ KeyOutcome readKeys(int fd, KeyDecoder& keys) {
     return keys.feed(std::string_view(buffer, static_cast<size_t>(count))) ? KeyOutcome::End : KeyOutcome::Nothing;
 }
 
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
+// Whole milliseconds until a deadline, rounded up; -1 for none.
+int millisecondsUntil(double deadlineMs, double nowMs) {
+    if (deadlineMs == kNever) return -1;
+    const double left = std::ceil(deadlineMs - nowMs);
+    return left <= 0 ? 0 : static_cast<int>(std::min(left, 60'000.0));
 }
 
 // The aquarium until a key, a quit signal or the loss of the terminal; endedBy is the
 // signal that ended it, if one did. Everything it changed is put back on return.
-int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
+int runUntilDone(const TerminalConfig& config, ColorMode mode, int& endedBy) {
     InputTerminal input;
     if (input.fd() < 0) {
         std::fprintf(stderr, "brinewhistle: no terminal to read keys from\n");
@@ -91,72 +97,61 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
         return 1;
     }
 
+    Aquarium aquarium(config.seed ? seededRandomSource(*config.seed) : secureRandomSource());
     TerminalSize size = terminalSize(output.sizeFd());
     TerminalPresenter presenter(
-        mode, [&output](std::string_view bytes) { output.write(bytes); }, size.columns, size.rows);
+        mode, [&output](std::string_view bytes) { output.write(bytes); }, size.columns, size.rows, aquarium.view());
+    const StartOptions start = saverStart(config.settings);
+    KeyDecoder keys(config.settings.exitOnlyOnESC != 0);
+    // When a waiting ESC becomes the Escape key, if the terminal stays quiet until then.
+    double escapeDecidedAt = kNever;
+    bool ended = false;
 
-    installAquariumRoutines();
-    const StartOptions start = fullScreenStart(settings);
-    KeyDecoder keys(settings.exitOnlyOnESC != 0);
-    // When a waiting ESC becomes the Escape key, if the terminal stays quiet until then;
-    // max() while no ESC waits.
-    constexpr Clock::time_point kNoEscapeWaits = Clock::time_point::max();
-    Clock::time_point escapeDecidedAt = kNoEscapeWaits;
+    posix::EventLoop loop(signals);
+    loop.watch(input.fd(), POLLIN, [&](short revents) {
+        if (revents & POLLIN) {
+            if (readKeys(input.fd(), keys) == KeyOutcome::End) ended = true;
+            escapeDecidedAt = keys.waitingAfterEscape() ? posix::monotonicMs() + kEscapeDelayMs : kNever;
+        } else {
+            ended = true;  // a hang-up or an error: the terminal went away
+        }
+    });
 
     session.enter();
-    Scene scene;
-    startScene(scene, presenter, start);
-
+    aquarium.start(presenter, start);
+    common::Pacer pacer;
     // The first tick comes at once, so the start picture shows without waiting.
-    Clock::time_point nextTick = Clock::now();
+    pacer.restartAt(posix::monotonicMs());
     bool sizeMayHaveChanged = false;
-    // max() while no redraw is due (GCC 12 takes an optional time point for uninitialised).
-    Clock::time_point settleRedrawAt = Clock::time_point::max();
+    double settleRedrawAt = kNever;
+    const posix::EventLoop::StopHooks stops{
+        .beforeStop = [&session] { session.leave(); },
+        .afterStop = [&session] { session.enter(); },
+        .continued =
+            [&] {
+                // The shell may have reset the terminal modes, and the time spent stopped
+                // is no frame.
+                aquarium.resumeAfterPause();
+                session.reassert();
+                presenter.invalidate();
+                sizeMayHaveChanged = true;
+                pacer.restartAt(posix::monotonicMs());
+            },
+    };
 
-    while (!SignalScope::quitRequested() && !output.gone()) {
-        if (SignalScope::takeStop()) {
-            session.leave();
-            signals.stopSelf();
-            resumeAfterPause(scene);
-            session.enter();
-            presenter.redrawInFull();
-            sizeMayHaveChanged = true;
-            nextTick = Clock::now();
-        }
-        if (SignalScope::takeContinue()) {
-            // Stopped from outside (SIGSTOP): the shell may have reset the terminal modes,
-            // and the time spent stopped is no frame.
-            resumeAfterPause(scene);
-            session.reassert();
-            presenter.redrawInFull();
-            sizeMayHaveChanged = true;
-            nextTick = Clock::now();
-        }
+    while (!ended && !SignalScope::quitRequested() && !output.gone()) {
+        loop.followStops(stops);
         if (SignalScope::takeResize()) {
             sizeMayHaveChanged = true;
-            settleRedrawAt = Clock::now() + kResizeSettle;
+            settleRedrawAt = posix::monotonicMs() + kResizeSettleMs;
         }
-
-        if (Clock::now() >= escapeDecidedAt) {
-            escapeDecidedAt = kNoEscapeWaits;
+        double now = posix::monotonicMs();
+        if (now >= escapeDecidedAt) {
+            escapeDecidedAt = kNever;
             if (keys.quiet()) break;
         }
-        const int waitMs = millisecondsUntil(std::min(nextTick, escapeDecidedAt));
-        if (waitMs > 0) {
-            short revents = 0;
-            const int ready = signals.wait(input.fd(), POLLIN, waitMs, revents);
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            if (ready > 0) {
-                if (revents & POLLIN) {
-                    if (readKeys(input.fd(), keys) == KeyOutcome::End) break;
-                    escapeDecidedAt = keys.waitingAfterEscape() ? Clock::now() + kEscapeDelay : kNoEscapeWaits;
-                } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                    break;
-                }
-            }
+        if (!pacer.due(now)) {
+            if (!loop.wait(millisecondsUntil(std::min(pacer.nextAt(), escapeDecidedAt), now))) break;
             continue;
         }
 
@@ -164,26 +159,24 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
         // scene at most once per frame.
         if (sizeMayHaveChanged) {
             sizeMayHaveChanged = false;
-            const TerminalSize now = terminalSize(output.sizeFd());
-            if (!(now == size)) {
-                size = now;
-                stopScene(scene);
+            const TerminalSize current = terminalSize(output.sizeFd());
+            if (!(current == size)) {
+                size = current;
+                aquarium.stop();
                 presenter.setSize(size.columns, size.rows);
-                startScene(scene, presenter, start);
+                aquarium.start(presenter, start);
             }
         }
-        if (Clock::now() >= settleRedrawAt) {
-            settleRedrawAt = Clock::time_point::max();
-            presenter.redrawInFull();
+        if (now >= settleRedrawAt) {
+            settleRedrawAt = kNever;
+            presenter.invalidate();
         }
-        stepScene(scene);
-
-        nextTick += kFramePeriod;
+        aquarium.step();
         // After a stop or a slow frame, keep the rhythm from now rather than catching up.
-        if (nextTick < Clock::now()) nextTick = Clock::now() + kFramePeriod;
+        pacer.ticked(posix::monotonicMs());
     }
 
-    stopScene(scene);
+    aquarium.stop();
     session.leave();
     endedBy = SignalScope::quitSignal();
     return 0;
@@ -191,7 +184,7 @@ int runUntilDone(const SaverSettings& settings, ColorMode mode, int& endedBy) {
 
 }  // namespace
 
-int runTerminalSaver(const SaverSettings& settings) {
+int runTerminalSaver(const TerminalConfig& config) {
     // Refused before the terminal is touched: a terminal that cannot place the cursor
     // would show the escape codes as text.
     const TerminalKind kind = describeTerminal(std::getenv("TERM"));
@@ -201,10 +194,10 @@ int runTerminalSaver(const SaverSettings& settings) {
     }
     const ColorMode mode = chooseColorMode(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), kind.colors);
     int endedBy = 0;
-    const int status = runUntilDone(settings, mode, endedBy);
+    const int status = runUntilDone(config, mode, endedBy);
     // The terminal is back and the handlers are gone: end as the signal would have.
     SignalScope::endBySignal(endedBy);
     return status;
 }
 
-}  // namespace bw::posix
+}  // namespace bw::terminal

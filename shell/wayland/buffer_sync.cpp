@@ -1,6 +1,6 @@
 #include "shell/wayland/buffer_sync.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 const BufferSync::Copy& BufferSync::catchUp(size_t index) {
     copy_.rects.clear();
@@ -27,4 +27,4 @@ void BufferSync::drawn(size_t index, std::span<const PixelRect> changes) {
     }
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

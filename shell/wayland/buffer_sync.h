@@ -11,7 +11,7 @@
 
 #include "display/render_backend.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class BufferSync {
 public:
@@ -44,4 +44,4 @@ private:
     Copy copy_;
 };
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -16,7 +16,7 @@
 #include "shell/common/whole_number.h"
 #include "shell/wayland/wayland_layer.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 // The versions whose events the listeners below handle; a newer compositor speaks these.
@@ -354,4 +354,4 @@ std::string Client::connectionError() const {
     return "brinewhistle: lost the connection to the Wayland compositor: " + std::string(std::strerror(error));
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

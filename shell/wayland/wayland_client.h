@@ -15,7 +15,7 @@ struct xkb_keymap;
 struct xkb_state;
 struct zwlr_layer_shell_v1;
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class Client;
 
@@ -124,4 +124,4 @@ private:
     bool keymapFailed_ = false;
 };
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -9,7 +9,7 @@
 // Its header names a parameter "namespace"; the build renames it.
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 class LayerRole : public SurfaceRole {
@@ -78,4 +78,4 @@ std::unique_ptr<SurfaceRole> makeLayerRole(Client& client, wl_surface* surface, 
     return role;
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

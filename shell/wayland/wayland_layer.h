@@ -8,7 +8,7 @@
 
 struct zwlr_layer_shell_v1;
 
-namespace bw::wl {
+namespace bw::wayland {
 
 // Whether this build has the layer-shell protocol.
 bool layerShellBuilt();
@@ -17,4 +17,4 @@ bool layerShellWanted();
 zwlr_layer_shell_v1* bindLayerShell(wl_registry* registry, uint32_t name, uint32_t version);
 void destroyLayerShell(zwlr_layer_shell_v1* shell);
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

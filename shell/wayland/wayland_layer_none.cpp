@@ -4,7 +4,7 @@
 #include "shell/wayland/wayland_layer.h"
 #include "shell/wayland/wayland_role.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 bool layerShellBuilt() { return false; }
 
@@ -16,4 +16,4 @@ void destroyLayerShell(zwlr_layer_shell_v1*) {}
 
 std::unique_ptr<SurfaceRole> makeLayerRole(Client&, wl_surface*, wl_output*, LayerKind, RoleEvents&) { return nullptr; }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -8,7 +8,7 @@
 #include "shell/wayland/wayland_client.h"
 #include "shell/wayland/wayland_role.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 libdecor_interface kContextInterface = {
@@ -81,4 +81,4 @@ std::unique_ptr<SurfaceRole> makeLibdecorWindow(Client& client, wl_surface* surf
     return std::make_unique<LibdecorRole>(context, surface, width, height, events);
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

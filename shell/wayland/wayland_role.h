@@ -9,7 +9,7 @@
 
 #include "shell/wayland/wayland_protocols.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class Client;
 
@@ -52,4 +52,4 @@ std::unique_ptr<SurfaceRole> makeLibdecorWindow(Client& client, wl_surface* surf
 
 inline constexpr const char* kAppId = "brinewhistle";
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -5,7 +5,7 @@
 #include "display/surface_limits.h"
 #include "display/text_renderer.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvailable,
                          std::optional<int32_t> preferredBufferScale, std::span<const int32_t> enteredOutputScales,
@@ -114,31 +114,13 @@ int32_t startFontHeightForScale(int32_t dpi, SurfaceScale scale) {
     return startFontHeightForDpi(static_cast<int32_t>(std::min<int64_t>(scaledDpi, INT32_MAX)));
 }
 
-bool SaverInput::pointerAt(ScreenPoint where) {
-    const SaverDecision decision = decideSaverMessage(saver_msg::kMouseMove, 0, mode_);
-    if (decision.action != SaverAction::PointerTest) {
-        // With only Escape ending it, the pointer is still watched from its first place.
-        if (!watch_.seen()) watch_.startFrom(where);
-        return false;
-    }
-    return watch_.movedTooFar(where);
-}
+bool SaverInput::pointerAt(common::ScreenPoint where) { return policy_.onPointerMove(where) == common::Verdict::End; }
 
 bool SaverInput::buttonPressed(uint32_t button) {
-    const uint32_t message = button == kButtonLeft     ? saver_msg::kLeftButtonDown
-                             : button == kButtonRight  ? saver_msg::kRightButtonDown
-                             : button == kButtonMiddle ? saver_msg::kMiddleButtonDown
-                                                       : 0;
-    if (message == 0) return false;
-    // The click's pointer nudge is a Windows matter: here a click simply closes.
-    const SaverAction action = decideSaverMessage(message, 0, mode_).action;
-    return action == SaverAction::Close || action == SaverAction::ClickNudgeThenClose;
+    const bool click = button == kButtonLeft || button == kButtonRight || button == kButtonMiddle;
+    return click && policy_.onButton() == common::Verdict::End;
 }
 
-bool SaverInput::keyPressed(bool isEscape) {
-    const SaverDecision decision =
-        decideSaverMessage(saver_msg::kKeyDown, isEscape ? saver_msg::kEscapeKey : 0, mode_);
-    return decision.action == SaverAction::Close;
-}
+bool SaverInput::keyPressed(bool isEscape) { return policy_.onKey(isEscape) == common::Verdict::End; }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

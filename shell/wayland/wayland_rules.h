@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/surface_limits.h"
-#include "shell/common/exit_rules.h"
+#include "shell/common/exit_policy.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 // Fractional scales come in 120ths (wp_fractional_scale_v1).
 inline constexpr int32_t kScaleDenominator = 120;
@@ -72,7 +72,8 @@ BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale, int64_t maxPixels
 inline constexpr int32_t kBuffersPerSurface = 2;
 // The shared memory of every surface's buffers together, however many outputs there
 // are: the two buffers of one 7680x4320 output (about 265 MB).
-inline constexpr int64_t kMaxBufferPixelsInAll = kBuffersPerSurface * kMaxSurfacePixels;
+inline constexpr int64_t kMaxBufferPixelsInAll = kMaxSharedBufferPixels;
+static_assert(kMaxBufferPixelsInAll == kBuffersPerSurface * kMaxSurfacePixels);
 
 // Shares kMaxBufferPixelsInAll among the surfaces: each may have as much as it wants
 // within an equal share of the whole, and within what the others leave free. A surface
@@ -112,10 +113,10 @@ inline constexpr uint32_t kButtonMiddle = 0x112;
 // compositor's logical space (the output's origin plus the surface-local position).
 class SaverInput {
 public:
-    explicit SaverInput(bool onlyEscape) : mode_{false, onlyEscape} {}
+    explicit SaverInput(bool onlyEscape) : policy_(onlyEscape) {}
     // The pointer came over one of our surfaces: the first place seen is the reference,
     // however far it jumped; later ones end the saver past the threshold.
-    bool pointerAt(ScreenPoint where);
+    bool pointerAt(common::ScreenPoint where);
     // A button went down (not up): left, middle or right end the saver; others (side
     // buttons, the wheel) do not.
     bool buttonPressed(uint32_t button);
@@ -123,8 +124,7 @@ public:
     bool keyPressed(bool isEscape);
 
 private:
-    SaverMode mode_;
-    PointerWatch watch_;
+    common::ExitPolicy policy_;
 };
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

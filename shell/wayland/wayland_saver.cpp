@@ -5,22 +5,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "creatures/aquarium.h"
 #include "display/raster/raster_font.h"
-#include "shell/posix/saver_start.h"
+#include "engine/random.h"
+#include "shell/common/saver_start.h"
+#include "shell/posix/event_loop.h"
+#include "shell/posix/font.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/wayland/wayland_client.h"
 #include "shell/wayland/wayland_layer.h"
 #include "shell/wayland/wayland_surface.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 constexpr int32_t kDefaultWindowWidth = 1024;
@@ -31,9 +32,10 @@ constexpr uint32_t kEvdevQ = 16;
 
 enum class Mode { FullScreen, Wallpaper, Window };
 
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 60'000));
+// Whole milliseconds until a deadline, rounded up.
+int millisecondsUntil(double deadlineMs) {
+    const double left = std::ceil(deadlineMs - posix::monotonicMs());
+    return left <= 0 ? 0 : static_cast<int>(std::min(left, 60'000.0));
 }
 
 class Surfaces;
@@ -75,8 +77,10 @@ private:
 
 class Surfaces {
 public:
-    Surfaces(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Mode mode)
-        : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode) {}
+    // seed: each surface's aquarium draws from this seed when there is one.
+    Surfaces(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Mode mode,
+             std::optional<uint64_t> seed)
+        : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode), seed_(seed) {}
     ~Surfaces() {
         for (const auto& remake : remakes_) wl_callback_destroy(remake->callback);
     }
@@ -86,7 +90,8 @@ public:
     // A surface for this output, or for the window when output is null. An output whose
     // surface cannot be made is left bare.
     bool add(Output* output, LogicalSize windowSize, std::string& error) {
-        auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize, budget_);
+        auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize, budget_,
+                                                    seed_ ? seededRandomSource(*seed_) : secureRandomSource());
         std::unique_ptr<SurfaceRole> role;
         wl_output* where = output ? output->output : nullptr;
         switch (mode_) {
@@ -203,6 +208,7 @@ private:
     StartOptions start_;
     int32_t dpi_;
     Mode mode_;
+    std::optional<uint64_t> seed_;
     BufferBudget budget_;
     std::vector<std::unique_ptr<OutputSurface>> list_;
     std::vector<const Output*> refused_;
@@ -221,47 +227,59 @@ void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
     for (const auto& known : surfaces_.list()) {
         if (known->surface() != surface) continue;
         const Output* output = known->output();
-        const ScreenPoint where{static_cast<int32_t>(std::floor(x)) + (output ? output->x : 0),
+        const common::ScreenPoint where{static_cast<int32_t>(std::floor(x)) + (output ? output->x : 0),
                                 static_cast<int32_t>(std::floor(y)) + (output ? output->y : 0)};
         ended_ = ended_ || rules_.pointerAt(where);
         return;
     }
 }
 
-std::unique_ptr<RasterFont> openFont(const PosixOptions& options) {
-    std::string error;
-    std::unique_ptr<RasterFont> font = RasterFont::open(options.font.value_or(std::string(kDefaultFontPattern)), error);
-    if (!font) std::fprintf(stderr, "%s\n", error.c_str());
-    return font;
-}
-
-// Reads and dispatches what the compositor sent, waiting up to timeoutMs (-1: until
-// something comes) or a signal. False when the connection broke.
-bool pump(Client& client, const posix::SignalScope& signals, int timeoutMs) {
-    wl_display* display = client.display();
-    while (wl_display_prepare_read(display) != 0) {
-        if (wl_display_dispatch_pending(display) < 0) return false;
+// The compositor's connection in the one event loop: what it sent is read and dispatched
+// after each wait, in libwayland's prepare-read protocol.
+class Connection {
+public:
+    Connection(Client& client, posix::EventLoop& loop) : display_(client.display()), loop_(loop) {
+        watch_ = loop.watch(wl_display_get_fd(display_), POLLIN, [this](short revents) {
+            if (revents & (POLLIN | POLLERR | POLLHUP)) {
+                reading_ = false;
+                if (wl_display_read_events(display_) < 0) broken_ = true;
+            }
+        });
     }
-    short events = POLLIN;
-    if (wl_display_flush(display) < 0) {
-        if (errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            return false;
+
+    // Waits up to timeoutMs (-1: until something comes) or a signal, reading and
+    // dispatching what came. False when the connection broke.
+    bool pump(int timeoutMs) {
+        while (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) return false;
         }
-        // The socket is full: wait until it takes more, too.
-        events |= POLLOUT;
+        short events = POLLIN;
+        if (wl_display_flush(display_) < 0) {
+            if (errno != EAGAIN) {
+                wl_display_cancel_read(display_);
+                return false;
+            }
+            // The socket is full: wait until it takes more, too.
+            events |= POLLOUT;
+        }
+        loop_.setEvents(watch_, events);
+        reading_ = true;
+        broken_ = false;
+        loop_.wait(timeoutMs);
+        if (reading_) wl_display_cancel_read(display_);
+        reading_ = false;
+        return !broken_ && wl_display_dispatch_pending(display_) >= 0;
     }
-    short revents = 0;
-    const int ready = signals.wait(wl_display_get_fd(display), events, timeoutMs, revents);
-    if (ready > 0 && (revents & (POLLIN | POLLERR | POLLHUP))) {
-        if (wl_display_read_events(display) < 0) return false;
-    } else {
-        wl_display_cancel_read(display);
-    }
-    return wl_display_dispatch_pending(display) >= 0;
-}
 
-int run(Client& client, const PosixOptions& options, const SaverSettings& settings, Mode mode) {
+private:
+    wl_display* display_;
+    posix::EventLoop& loop_;
+    size_t watch_ = 0;
+    bool reading_ = false;
+    bool broken_ = false;
+};
+
+int run(Client& client, const WaylandConfig& config, Mode mode) {
     if (mode == Mode::Wallpaper && !client.layerShell()) {
         std::fprintf(stderr, layerShellBuilt()
                                  ? "brinewhistle: this Wayland compositor has no layer-shell, so no wallpaper layer "
@@ -270,17 +288,17 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
                                    "Wayland\n");
         return 1;
     }
-    const std::unique_ptr<RasterFont> font = openFont(options);
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
     if (!font) return 2;
 
     posix::SignalScope signals;
-    installAquariumRoutines();
-    const int32_t dpi = options.dpi.value_or(TextRenderer::kBaseDpi);
-    Surfaces surfaces(client, *font, posix::fullScreenStart(settings), dpi, mode);
+    posix::EventLoop loop(signals);
+    Connection connection(client, loop);
+    const int32_t dpi = config.dpi.value_or(TextRenderer::kBaseDpi);
+    Surfaces surfaces(client, *font, saverStart(config.settings), dpi, mode, config.seed);
     std::string error;
     if (mode == Mode::Window) {
-        const LogicalSize size = options.geometryGiven ? LogicalSize{options.width, options.height}
-                                                       : LogicalSize{kDefaultWindowWidth, kDefaultWindowHeight};
+        const LogicalSize size{config.width.value_or(kDefaultWindowWidth), config.height.value_or(kDefaultWindowHeight)};
         if (!surfaces.add(nullptr, size, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -299,20 +317,22 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
         };
         client.onOutputGone = [&surfaces](Output& output) { surfaces.removeFor(output); };
     }
-    SaverSink saverInput(surfaces, settings.exitOnlyOnESC != 0);
+    SaverSink saverInput(surfaces, config.settings.exitOnlyOnESC != 0);
     WindowSink windowInput;
     switch (mode) {
         case Mode::FullScreen: client.setInput(&saverInput, true); break;
         case Mode::Window: client.setInput(&windowInput, false); break;
         case Mode::Wallpaper: client.setInput(nullptr, false); break;
     }
+    const posix::EventLoop::StopHooks stops{
+        .continued = [&surfaces] {
+            for (const auto& surface : surfaces.list()) surface->resume();
+        },
+    };
 
     int status = 0;
     while (!posix::SignalScope::quitRequested()) {
-        if (posix::SignalScope::takeStop()) signals.stopSelf();
-        if (posix::SignalScope::takeContinue()) {
-            for (const auto& surface : surfaces.list()) surface->resume();
-        }
+        loop.followStops(stops);
         if (saverInput.ended() || windowInput.ended()) break;
         for (const auto& surface : surfaces.list()) surface->role()->dispatch();
         if (surfaces.dropClosed()) break;
@@ -323,7 +343,7 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
             break;
         }
 
-        const Clock::time_point now = Clock::now();
+        const double now = posix::monotonicMs();
         int timeout = -1;
         bool failed = false;
         for (const auto& surface : surfaces.list()) {
@@ -342,7 +362,7 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
             status = 1;
             break;
         }
-        if (!pump(client, signals, timeout)) {
+        if (!connection.pump(timeout)) {
             error = client.connectionError();
             std::fprintf(stderr, "%s\n", error.empty() ? "brinewhistle: lost the connection to the Wayland compositor"
                                                        : error.c_str());
@@ -360,16 +380,10 @@ int run(Client& client, const PosixOptions& options, const SaverSettings& settin
 
 std::shared_ptr<Client> connect(std::string& error) { return Client::connect(error); }
 
-int runFullScreen(Client& client, const PosixOptions& options, const SaverSettings& settings) {
-    return run(client, options, settings, Mode::FullScreen);
-}
+int runFullScreen(Client& client, const WaylandConfig& config) { return run(client, config, Mode::FullScreen); }
 
-int runWallpaper(Client& client, const PosixOptions& options, const SaverSettings& settings) {
-    return run(client, options, settings, Mode::Wallpaper);
-}
+int runWallpaper(Client& client, const WaylandConfig& config) { return run(client, config, Mode::Wallpaper); }
 
-int runWindow(Client& client, const PosixOptions& options, const SaverSettings& settings) {
-    return run(client, options, settings, Mode::Window);
-}
+int runWindow(Client& client, const WaylandConfig& config) { return run(client, config, Mode::Window); }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/common/saver_settings.h"
-#include "shell/posix/posix_options.h"
+#include "shell/wayland/wayland_config.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class Client;
 
@@ -19,8 +18,8 @@ std::shared_ptr<Client> connect(std::string& error);
 // Each returns the exit status: 0 when the aquarium ends as it should (an exit rule, the
 // window closed, SIGTERM or SIGINT), 1 when the compositor cannot be used or goes away,
 // 2 when the font cannot be found.
-int runFullScreen(Client& client, const PosixOptions& options, const SaverSettings& settings);
-int runWallpaper(Client& client, const PosixOptions& options, const SaverSettings& settings);
-int runWindow(Client& client, const PosixOptions& options, const SaverSettings& settings);
+int runFullScreen(Client& client, const WaylandConfig& config);
+int runWallpaper(Client& client, const WaylandConfig& config);
+int runWindow(Client& client, const WaylandConfig& config);
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

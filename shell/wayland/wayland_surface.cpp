@@ -3,31 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/process_state.h"
+#include "shell/posix/event_loop.h"
 #include "shell/wayland/wayland_client.h"
 
-namespace bw::wl {
-
-// Puts this surface's schedules into the process's place for the scene, and takes them
-// back afterwards.
-class OutputSurface::ScheduleSwap {
-public:
-    explicit ScheduleSwap(Schedules& mine) : mine_(mine) { exchange(); }
-    ~ScheduleSwap() { exchange(); }
-    ScheduleSwap(const ScheduleSwap&) = delete;
-    ScheduleSwap& operator=(const ScheduleSwap&) = delete;
-
-private:
-    void exchange() {
-        ProcessState& state = processState();
-        std::swap(state.tickInterval, mine_.tickInterval);
-        std::swap(state.adaptCounter, mine_.adaptCounter);
-        std::swap(state.nextFishTick, mine_.nextFishTick);
-        std::swap(state.nextEventTick, mine_.nextEventTick);
-        std::swap(state.firstEventPending, mine_.firstEventPending);
-    }
-    Schedules& mine_;
-};
+namespace bw::wayland {
 
 const wl_surface_listener OutputSurface::kSurfaceListener = {
     .enter =
@@ -61,12 +40,11 @@ const wl_callback_listener OutputSurface::kFrameListener = {
 };
 
 OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                             LogicalSize fallback, BufferBudget& budget)
+                             LogicalSize fallback, BufferBudget& budget, RandomSource random)
     : client_(client), output_(output), fallback_(fallback), budget_(budget), start_(start), dpi_(dpi),
-      surface_(wl_compositor_create_surface(client.compositor())),
+      surface_(wl_compositor_create_surface(client.compositor())), aquarium_(std::move(random)),
       target_(client.shm(), surface_, wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION),
-      presenter_(font, target_, grid_) {
-    scene_.grid = &grid_;
+      backend_(font, target_), renderer_(backend_, aquarium_.view()) {
     budget_.join(this);
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
     if (client.viewporter()) viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
@@ -77,10 +55,7 @@ OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOption
 }
 
 OutputSurface::~OutputSurface() {
-    {
-        ScheduleSwap swap(schedules_);
-        stopScene(scene_);
-    }
+    aquarium_.stop();
     if (frame_) wl_callback_destroy(frame_);
     role_.reset();
     if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
@@ -131,14 +106,13 @@ void OutputSurface::restart() {
     logical_ = logical;
     scale_ = scale;
     plan_ = plan;
-    ScheduleSwap swap(schedules_);
-    stopScene(scene_);
+    aquarium_.stop();
     // With no memory free yet (the others have yet to give back their share), it waits
     // for its next tick.
     budget_.hold(this, int64_t{plan.width} * plan.height);
     if (plan.empty()) return;
     target_.setSize(plan.width, plan.height);
-    presenter_.renderer().setStartFontHeight(startFontHeightForScale(dpi_, scale));
+    renderer_.setStartFontHeight(startFontHeightForScale(dpi_, scale));
     if (scale.fractional) {
         wl_surface_set_buffer_scale(surface_, 1);
         wp_viewport_set_destination(viewport_, plan.logicalWidth, plan.logicalHeight);
@@ -153,7 +127,7 @@ void OutputSurface::restart() {
     wl_region_add(opaque, 0, 0, plan.logicalWidth, plan.logicalHeight);
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
-    startScene(scene_, presenter_, start_);
+    aquarium_.start(renderer_, start_);
     sizeChanged_ = false;
 }
 
@@ -162,11 +136,11 @@ void OutputSurface::followBudget() {
     if (planBuffer(logical_, scale_, budget_.perBufferFor(this)) != plan_) sizeChanged_ = true;
 }
 
-bool OutputSurface::tick(Clock::time_point now, std::string& error) {
-    if (!scene_.started || sizeChanged_ || currentScale() != scale_) {
+bool OutputSurface::tick(double nowMs, std::string& error) {
+    if (!aquarium_.started() || sizeChanged_ || currentScale() != scale_) {
         restart();
-        if (unusable_ || !scene_.started) {
-            nextTick_ = now + kTickPeriod;
+        if (unusable_ || !aquarium_.started()) {
+            pacer_.restartAt(nowMs + pacer_.period());
             return true;
         }
     }
@@ -178,13 +152,12 @@ bool OutputSurface::tick(Clock::time_point now, std::string& error) {
         // rather than draw into one of them.
         break;
     case WaylandTarget::Frame::Ready: {
-        presenter_.backend().moveDrawing(target_.drawing());
-        ScheduleSwap swap(schedules_);
+        backend_.moveDrawing(target_.drawing());
         if (paused_) {
-            resumeAfterPause(scene_);
+            aquarium_.resumeAfterPause();
             paused_ = false;
         }
-        stepScene(scene_);
+        aquarium_.step();
         target_.attachChanges();
         break;
     }
@@ -193,12 +166,11 @@ bool OutputSurface::tick(Clock::time_point now, std::string& error) {
     frame_ = wl_surface_frame(surface_);
     wl_callback_add_listener(frame_, &kFrameListener, this);
     waitingForFrame_ = true;
-    frameAskedAt_ = now;
+    frameAskedAt_ = nowMs;
     wl_surface_commit(surface_);
-    nextTick_ += kTickPeriod;
     // After a pause (hidden, stopped, a slow compositor) count afresh rather than catching
     // up with a burst of ticks.
-    if (nextTick_ < now) nextTick_ = now + kTickPeriod;
+    pacer_.ticked(nowMs);
     return true;
 }
 
@@ -207,7 +179,7 @@ void OutputSurface::frameDone() {
     frame_ = nullptr;
     waitingForFrame_ = false;
     // A frame that came late means the surface was out of sight: the time away is no frame.
-    if (Clock::now() - frameAskedAt_ > 2 * kTickPeriod) paused_ = true;
+    if (posix::monotonicMs() - frameAskedAt_ > 2 * pacer_.period()) paused_ = true;
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

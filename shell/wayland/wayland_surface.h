@@ -3,37 +3,33 @@
 // so a surface the compositor does not show is neither stepped nor drawn.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aquarium/aquarium.h"
 #include "display/raster/raster_backend.h"
-#include "display/raster/raster_presenter.h"
 #include "display/text_renderer.h"
-#include "engine/cell_grid.h"
 #include "engine/scene.h"
+#include "shell/common/pacer.h"
 #include "shell/wayland/wayland_role.h"
 #include "shell/wayland/wayland_rules.h"
 #include "shell/wayland/wayland_target.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class Client;
 struct Output;
 
-using Clock = std::chrono::steady_clock;
-// The saver window's timer period.
-inline constexpr auto kTickPeriod = std::chrono::milliseconds(100);
 
 class OutputSurface : public RoleEvents {
 public:
     // output: the output the surface is made for (null for the window, whose size is
-    // fallback until the compositor gives one).
-    // budget: the buffer memory all the surfaces share.
+    // fallback until the compositor gives one). budget: the buffer memory all the
+    // surfaces share. random: the surface's aquarium's own source.
     OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                  LogicalSize fallback, BufferBudget& budget);
+                  LogicalSize fallback, BufferBudget& budget, RandomSource random);
     ~OutputSurface() override;
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;
@@ -60,11 +56,12 @@ public:
 
     // Ready when configured and the compositor asked for a frame since the last one.
     bool ready() const { return configured_ && !waitingForFrame_ && !closed(); }
-    Clock::time_point nextTick() const { return nextTick_; }
+    // When its next tick is due, in monotonic milliseconds.
+    double nextTick() const { return pacer_.nextAt(); }
     // (Re)starts the scene when the size or scale changed, steps it, and commits the
     // changes with a request for the next frame. False, with error set, on a fault that
     // ends the program; a surface with no usable size is closed with one line instead.
-    bool tick(Clock::time_point now, std::string& error);
+    bool tick(double nowMs, std::string& error);
     // The process was stopped: the time away is no frame.
     void resume() { paused_ = true; }
 
@@ -72,18 +69,6 @@ public:
     int64_t sharedBytes() const { return target_.sharedBytes(); }
 
 private:
-    // Each surface's aquarium keeps its own fish and visitor schedules and tick
-    // interval, though the engine keeps them for one scene per process: they are swapped
-    // in around every start, step and stop.
-    struct Schedules {
-        int32_t tickInterval = 115;
-        int32_t adaptCounter = 0;
-        int32_t nextFishTick = 0;
-        int32_t nextEventTick = 0;
-        bool firstEventPending = true;
-    };
-    class ScheduleSwap;
-
     void configured(int32_t width, int32_t height) override;
     void compositorClosed() override { closed_ = true; }
     SurfaceScale currentScale() const;
@@ -107,11 +92,11 @@ private:
     wp_fractional_scale_v1* fractional_ = nullptr;
     std::unique_ptr<SurfaceRole> role_;
 
-    CellGrid grid_;
+    // Each surface shows an aquarium of its own, with its own schedules.
+    Aquarium aquarium_;
     WaylandTarget target_;
-    RasterPresenter presenter_;
-    Scene scene_;
-    Schedules schedules_;
+    RasterBackend backend_;
+    TextRenderer renderer_;
 
     std::vector<wl_output*> entered_;
     std::optional<int32_t> preferred120_;
@@ -131,8 +116,8 @@ private:
     wl_callback* frame_ = nullptr;
     bool waitingForFrame_ = false;
     bool paused_ = false;
-    Clock::time_point frameAskedAt_;
-    Clock::time_point nextTick_;
+    double frameAskedAt_ = 0;
+    common::Pacer pacer_;
 };
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 PixelRect boundingBox(std::span<const PixelRect> rects) {
@@ -188,4 +188,4 @@ int64_t WaylandTarget::sharedBytes() const {
     return total;
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -18,7 +18,7 @@
 #include "shell/wayland/wayland_rules.h"
 #include "shell/wayland/wayland_protocols.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 
 class ShmBuffer;
 
@@ -79,4 +79,4 @@ private:
     BufferSync sync_;
 };
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -5,7 +5,7 @@
 #include "shell/wayland/wayland_client.h"
 #include "shell/wayland/wayland_role.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 // An xdg toplevel: full screen on one output, or a window of our own.
@@ -88,4 +88,4 @@ std::unique_ptr<SurfaceRole> makeWindow(Client& client, wl_surface* surface, int
     return role;
 }
 
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include "shell/x11/fish_icon.h"
+#include "shell/x11/x11_config.h"
 #include "shell/x11/x11_connection.h"
 
 namespace bw::x11 {
@@ -35,10 +36,10 @@ std::string xftDpiResource(Display* display) {
 
 }  // namespace
 
-int32_t displayDpi(Display* display, const PosixOptions& options) {
-    const std::string resource = options.dpi ? std::string() : xftDpiResource(display);
+int32_t displayDpi(Display* display, std::optional<int32_t> asked) {
+    const std::string resource = asked ? std::string() : xftDpiResource(display);
     const int screen = DefaultScreen(display);
-    return chooseDpi(options.dpi, resource.empty() ? nullptr : resource.c_str(), DisplayWidth(display, screen),
+    return chooseDpi(asked, resource.empty() ? nullptr : resource.c_str(), DisplayWidth(display, screen),
                      DisplayWidthMM(display, screen));
 }
 

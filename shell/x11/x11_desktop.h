@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "shell/posix/posix_options.h"
+#include <optional>
 
 namespace bw::x11 {
 
-// --dpi when given, else Xft.dpi, else the screen's size (see chooseDpi).
-int32_t displayDpi(Display* display, const PosixOptions& options);
+// The dpi asked for when given, else Xft.dpi, else the screen's size (see chooseDpi).
+int32_t displayDpi(Display* display, std::optional<int32_t> asked);
 
 // Whether an EWMH window manager runs: the root names its check window, and that window
 // exists and names itself.

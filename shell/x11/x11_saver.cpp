@@ -1,21 +1,24 @@
 #include "shell/x11/x11_saver.h"
 
-#include <cerrno>
-#include <chrono>
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
+#include "display/raster/raster_backend.h"
 #include "display/raster/raster_font.h"
-#include "display/raster/raster_presenter.h"
-#include "engine/scene.h"
-#include "shell/common/exit_rules.h"
+#include "display/text_renderer.h"
+#include "engine/random.h"
+#include "shell/common/exit_policy.h"
+#include "shell/common/pacer.h"
+#include "shell/common/saver_start.h"
+#include "shell/posix/event_loop.h"
+#include "shell/posix/font.h"
 #include "shell/posix/quit_watchdog.h"
-#include "shell/posix/saver_start.h"
 #include "shell/posix/signal_flags.h"
 // Xlib's macros (None, Status, True) stay out of the headers above.
 #include <X11/Xatom.h>
@@ -30,9 +33,6 @@
 namespace bw::x11 {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// The saver window's timer period.
-constexpr auto kTickPeriod = std::chrono::milliseconds(100);
 constexpr int32_t kDefaultWindowWidth = 1024;
 constexpr int32_t kDefaultWindowHeight = 640;
 
@@ -53,73 +53,49 @@ struct Target {
     bool lowerWhenRaised = false;
 };
 
-std::unique_ptr<RasterFont> openFont(const PosixOptions& options) {
-    std::string error;
-    std::unique_ptr<RasterFont> font = RasterFont::open(options.font.value_or(std::string(kDefaultFontPattern)), error);
-    if (!font) std::fprintf(stderr, "%s\n", error.c_str());
-    return font;
-}
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
-}
-
-// The exit rules of the Windows saver, fed with X events in the shape of its messages.
+// The saver's exit rules fed with X events.
 class FullScreenExit {
 public:
-    FullScreenExit(Display* display, ::Window window, bool onlyEscape) : mode_{false, onlyEscape} {
+    FullScreenExit(Display* display, ::Window window, bool onlyEscape) : policy_(onlyEscape) {
         // Where the pointer stands now is the place it must not leave.
         ::Window root = 0, child = 0;
         int x = 0, y = 0, windowX = 0, windowY = 0;
         unsigned buttons = 0;
         if (XQueryPointer(display, window, &root, &child, &x, &y, &windowX, &windowY, &buttons)) {
-            watch_.movedTooFar(ScreenPoint{x, y});
+            policy_.onPointerMove(common::ScreenPoint{x, y});
         }
     }
 
     // Whether this event ends the saver.
     bool ends(const XEvent& event) {
-        using namespace saver_msg;
         switch (event.type) {
             case KeyPress: {
                 const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
-                return closes(decideSaverMessage(kKeyDown, key == XK_Escape ? kEscapeKey : 0, mode_));
+                return policy_.onKey(key == XK_Escape) == common::Verdict::End;
             }
             case ButtonPress: {
                 // The wheel (buttons 4 to 7) is no click.
                 const unsigned button = event.xbutton.button;
-                const uint32_t message = button == Button1   ? kLeftButtonDown
-                                         : button == Button2 ? kMiddleButtonDown
-                                         : button == Button3 ? kRightButtonDown
-                                                             : 0;
-                return message != 0 && closes(decideSaverMessage(message, 0, mode_));
+                const bool click = button == Button1 || button == Button2 || button == Button3;
+                return click && policy_.onButton() == common::Verdict::End;
             }
-            case MotionNotify: {
-                const SaverDecision decision = decideSaverMessage(kMouseMove, 0, mode_);
-                return decision.action == SaverAction::PointerTest &&
-                       watch_.movedTooFar(ScreenPoint{event.xmotion.x_root, event.xmotion.y_root});
-            }
+            case MotionNotify:
+                return policy_.onPointerMove(common::ScreenPoint{event.xmotion.x_root, event.xmotion.y_root}) ==
+                       common::Verdict::End;
             default:
                 return false;
         }
     }
 
 private:
-    // The click's pointer nudge is a Windows matter: on X a click simply closes.
-    static bool closes(const SaverDecision& decision) {
-        return decision.action == SaverAction::Close || decision.action == SaverAction::ClickNudgeThenClose;
-    }
-
-    SaverMode mode_;
-    PointerWatch watch_;
+    common::ExitPolicy policy_;
 };
 
 // Steps the scene every tick period and follows the window until something ends it.
 // While nobody can see the window (unmapped, iconified, fully covered) it neither steps
 // nor draws; it waits for the window to show again.
-int runAquarium(Connection& connection, const Target& target, RasterFont& font, const SaverSettings& settings,
-                Role role, int32_t dpi) {
+int runAquarium(Connection& connection, const Target& target, RasterFont& font, const X11Config& config, Role role,
+                int32_t dpi) {
     Display* display = connection.display();
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
@@ -127,18 +103,18 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     // An X server that stops reading holds every call: the quit signals still reach the
     // handler there, and the caller's QuitWatchdog ends the process if this cannot.
     signals.letThrough();
+    Aquarium aquarium(config.seed ? seededRandomSource(*config.seed) : secureRandomSource());
     WindowTarget pixels(display, target.window, target.visual, target.depth, !connection.remote());
-    RasterPresenter presenter(font, pixels);
-    presenter.renderer().setStartFontHeight(startFontHeightForDpi(dpi));
-    installAquariumRoutines();
-    const StartOptions start = posix::fullScreenStart(settings);
-    Scene scene;
-    startScene(scene, presenter, start);
+    RasterBackend backend(font, pixels);
+    TextRenderer renderer(backend, aquarium.view());
+    renderer.setStartFontHeight(startFontHeightForDpi(dpi));
+    const StartOptions start = saverStart(config.settings);
+    aquarium.start(renderer, start);
     int width = target.width;
     int height = target.height;
     std::unique_ptr<FullScreenExit> exitRules;
     if (role == Role::FullScreen) {
-        exitRules = std::make_unique<FullScreenExit>(display, target.window, settings.exitOnlyOnESC != 0);
+        exitRules = std::make_unique<FullScreenExit>(display, target.window, config.settings.exitOnlyOnESC != 0);
     }
 
     int status = 0;
@@ -147,14 +123,21 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     bool mapped = target.mapped;
     bool obscured = false;
     bool hidden = false;
-    Clock::time_point nextTick = Clock::now();
+    common::Pacer pacer;
+    pacer.restartAt(posix::monotonicMs());
+    posix::EventLoop loop(signals);
+    // The events are read below, with XPending; the wait only learns that some came.
+    loop.watch(ConnectionNumber(display), POLLIN, {});
+    const posix::EventLoop::StopHooks stops{
+        .continued =
+            [&] {
+                // The stop is not a frame; and the server may have lost what was on screen.
+                aquarium.resumeAfterPause();
+                backend.invalidateScreen();
+            },
+    };
     while (running && !posix::SignalScope::quitRequested()) {
-        if (posix::SignalScope::takeStop()) signals.stopSelf();
-        if (posix::SignalScope::takeContinue()) {
-            // The stop is not a frame; and the server may have lost what was on screen.
-            resumeAfterPause(scene);
-            presenter.backend().invalidateScreen();
-        }
+        loop.followStops(stops);
 
         while (running && XPending(display) > 0) {
             XEvent event;
@@ -193,7 +176,7 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
                     break;
                 case Expose:
                     // The window lost its picture: the next frame shows it whole.
-                    presenter.backend().invalidateScreen();
+                    backend.invalidateScreen();
                     break;
                 case ClientMessage:
                     if (role != Role::Hack && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
@@ -226,38 +209,35 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
             hidden = true;
             XFlush(display);
             if (XPending(display) > 0) continue;
-            short revents = 0;
-            signals.wait(ConnectionNumber(display), POLLIN, -1, revents);
+            loop.wait(-1);
             continue;
         }
         if (hidden) {
             // The time it was hidden is no frame; what it showed may be gone.
             hidden = false;
-            resumeAfterPause(scene);
-            presenter.backend().invalidateScreen();
-            nextTick = Clock::now();
+            aquarium.resumeAfterPause();
+            backend.invalidateScreen();
+            pacer.restartAt(posix::monotonicMs());
         }
 
         if (resized) {
             // As the dialog's preview does: stop and start again at the new size.
             resized = false;
-            stopScene(scene);
-            startScene(scene, presenter, start);
-            nextTick = Clock::now();
+            aquarium.stop();
+            aquarium.start(renderer, start);
+            pacer.restartAt(posix::monotonicMs());
         }
-        if (Clock::now() >= nextTick) {
-            stepScene(scene);
-            nextTick += kTickPeriod;
+        if (pacer.due(posix::monotonicMs())) {
+            aquarium.step();
             // After a pause (a stopped process, a slow server) start counting afresh
             // rather than catching up with a burst of ticks.
-            if (nextTick < Clock::now()) nextTick = Clock::now() + kTickPeriod;
+            pacer.ticked(posix::monotonicMs());
         }
         XFlush(display);
         if (XPending(display) > 0) continue;
-        short revents = 0;
-        signals.wait(ConnectionNumber(display), POLLIN, millisecondsUntil(nextTick), revents);
+        loop.wait(pacer.waitMs(posix::monotonicMs()));
     }
-    stopScene(scene);
+    aquarium.stop();
     return status;
 }
 
@@ -297,23 +277,21 @@ bool connected(const Connection& connection, std::string_view waylandFailure = {
 }
 
 // Our own top-level window, over the whole screen or of the given size.
-int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role role, std::string_view waylandFailure) {
-    const std::unique_ptr<RasterFont> font = openFont(options);
+int runTopLevel(const X11Config& config, Role role) {
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
     if (!font) return 2;
     // Outlives the connection, whose close waits for the server too.
     const posix::QuitWatchdog watchdog(role == Role::Wallpaper);
     Connection connection(1);
-    if (!connected(connection, waylandFailure)) return 1;
+    if (!connected(connection, config.waylandFailure)) return 1;
     Display* display = connection.display();
     const int screen = DefaultScreen(display);
     const bool fullScreen = role == Role::FullScreen;
     // The wallpaper covers the whole screen too: this build reads no monitor layout, so
     // one window spans them all.
     const bool wholeScreen = fullScreen || role == Role::Wallpaper;
-    const int width = wholeScreen ? DisplayWidth(display, screen)
-                                  : options.geometryGiven ? options.width : kDefaultWindowWidth;
-    const int height = wholeScreen ? DisplayHeight(display, screen)
-                                   : options.geometryGiven ? options.height : kDefaultWindowHeight;
+    const int width = wholeScreen ? DisplayWidth(display, screen) : config.width.value_or(kDefaultWindowWidth);
+    const int height = wholeScreen ? DisplayHeight(display, screen) : config.height.value_or(kDefaultWindowHeight);
     const ::Window window =
         XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
@@ -351,7 +329,7 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
     Target target;
     const bool usable = describe(display, window, target) && checkVisual(display, target);
     target.lowerWhenRaised = lowerWhenRaised;
-    const int status = usable ? runAquarium(connection, target, *font, settings, role, displayDpi(display, options)) : 1;
+    const int status = usable ? runAquarium(connection, target, *font, config, role, displayDpi(display, config.dpi)) : 1;
     XDestroyWindow(display, window);
     if (cursor) XFreeCursor(display, cursor);
     XSync(display, False);
@@ -360,32 +338,21 @@ int runTopLevel(const PosixOptions& options, const SaverSettings& settings, Role
 
 }  // namespace
 
-int runWindow(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
-    return runTopLevel(options, settings, Role::OwnWindow, waylandFailure);
-}
+int runWindow(const X11Config& config) { return runTopLevel(config, Role::OwnWindow); }
 
-int runFullScreen(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
-    return runTopLevel(options, settings, Role::FullScreen, waylandFailure);
-}
+int runFullScreen(const X11Config& config) { return runTopLevel(config, Role::FullScreen); }
 
-int runWallpaper(const PosixOptions& options, const SaverSettings& settings, std::string_view waylandFailure) {
-    return runTopLevel(options, settings, Role::Wallpaper, waylandFailure);
-}
+int runWallpaper(const X11Config& config) { return runTopLevel(config, Role::Wallpaper); }
 
-int runHack(const PosixOptions& options, const SaverSettings& settings) {
-    const HackWindowChoice choice = chooseHackWindow(std::getenv("XSCREENSAVER_WINDOW"), options);
-    if (!choice.error.empty()) {
-        std::fprintf(stderr, "%s\n", choice.error.c_str());
-        return 2;
-    }
-    const std::unique_ptr<RasterFont> font = openFont(options);
+int runHack(const X11Config& config) {
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
     if (!font) return 2;
     const posix::QuitWatchdog watchdog(false);
     // A display that goes away ends a hack as its window's end does: quietly.
     Connection connection(0);
     if (!connected(connection)) return 1;
     Display* display = connection.display();
-    const ::Window window = choice.windowId ? static_cast<::Window>(*choice.windowId) : DefaultRootWindow(display);
+    const ::Window window = config.hackWindow ? static_cast<::Window>(*config.hackWindow) : DefaultRootWindow(display);
     Target target;
     if (!describe(display, window, target)) {
         Connection::takeErrors();
@@ -396,7 +363,7 @@ int runHack(const PosixOptions& options, const SaverSettings& settings) {
     // Only the window's size, end and visibility, and when it needs repainting: no keys,
     // no pointer, so the saver that owns the window keeps them.
     XSelectInput(display, window, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
-    return runAquarium(connection, target, *font, settings, Role::Hack, displayDpi(display, options));
+    return runAquarium(connection, target, *font, config, Role::Hack, displayDpi(display, config.dpi));
 }
 
 }  // namespace bw::x11

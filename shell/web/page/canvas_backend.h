@@ -4,8 +4,6 @@
 #pragma once
 
 #include "display/render_backend.h"
-#include "display/text_renderer.h"
-#include "shell/web/page_presenter.h"
 
 namespace bw::web {
 
@@ -37,27 +35,6 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t fontHeight_ = 0;
-};
-
-// What the scene draws through: the shared text renderer on the canvas.
-class CanvasPresenter : public PagePresenter {
-public:
-    CanvasPresenter() : renderer_(backend_) {}
-
-    void startRenderer(bool snapshotParent) override { renderer_.startRenderer(snapshotParent); }
-    int32_t columns() const override { return renderer_.columns(); }
-    int32_t rows() const override { return renderer_.rows(); }
-    void drawGridAndPresent() override { renderer_.drawGridAndPresent(); }
-    void restoreBackgroundAndClear() override { renderer_.restoreBackgroundAndClear(); }
-    void stopRenderer() override { renderer_.stopRenderer(); }
-    void invalidate() override { renderer_.invalidate(); }
-
-    CanvasBackend& backend() { return backend_; }
-    TextRenderer& renderer() { return renderer_; }
-
-private:
-    CanvasBackend backend_;  // declared first: the renderer holds a reference to it
-    TextRenderer renderer_;
 };
 
 }  // namespace bw::web

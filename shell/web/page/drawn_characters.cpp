@@ -9,11 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
+#include "aquarium/still_picture.h"
 #include "creatures/catalogue.h"
 #include "display/terminal/terminal_presenter.h"
 #include "engine/cell_grid.h"
-#include "engine/process_state.h"
+#include "engine/random.h"
 #include "shell/web/web_aquarium.h"
 
 namespace {
@@ -31,8 +32,7 @@ void addFrames(std::bitset<256>& seen, const std::array<bw::Sprite, N>& sprites)
     for (const bw::Sprite& sprite : sprites) addFrames(seen, sprite);
 }
 
-void addCatalogue(std::bitset<256>& seen) {
-    const bw::Catalogue& art = bw::catalogue();
+void addCatalogue(std::bitset<256>& seen, const bw::Catalogue& art) {
     for (const bw::Sprite* single : {&art.water, &art.castle, &art.diver, &art.skull, &art.ufo, &art.splat,
                                      &art.creditRising, &art.creditBanner}) {
         addFrames(seen, *single);
@@ -51,19 +51,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::bitset<256> seen;
-    bw::installAquariumRoutines();
+    bw::Aquarium drawings(bw::seededRandomSource(1));
     for (const int32_t columns : {80, 300}) {
         for (const bool hideWater : {false, true}) {
-            bw::processState().routines.prepareTemplates(columns, hideWater);
-            addCatalogue(seen);
+            drawings.state().routines.prepareTemplates(&drawings.scene(), columns, hideWater);
+            addCatalogue(seen, drawings.catalogue());
         }
     }
 
-    bw::SizedGridPresenter presenter(240, 67);
-    const auto scene = bw::web::runStill(presenter, bw::web::pageStart(bw::SaverSettings{}), 1, kRunTicks, [&seen] {
-        for (const uint8_t c : bw::sharedGrid().chars) seen.set(c);
+    bw::HandClock clock;
+    bw::Aquarium aquarium(bw::seededRandomSource(1), clock.monotonic());
+    bw::SizedGridPresenter presenter(240, 67, aquarium.view());
+    bw::runStill(aquarium, clock, presenter, bw::web::pageStart(bw::SaverSettings{}), kRunTicks, [&] {
+        for (const uint8_t c : aquarium.grid().chars) seen.set(c);
     });
-    bw::stopScene(*scene);
+    aquarium.stop();
 
     // Drawn as --print shows the grid: nothing for 0, a space or '$' (a transparent cell
     // in a drawing), '?' for a byte that is no printable ASCII.

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/cell_grid.h"
-#include "shell/web/grid_text.h"
+#include "display/terminal/grid_text.h"
+#include "display/text_renderer.h"
 #include "shell/web/page/canvas_backend.h"
 #include "shell/web/web_aquarium.h"
 #include "shell/web/web_options.h"
@@ -15,7 +15,7 @@ namespace {
 
 struct Page {
     bw::web::WebOptions options;
-    bw::web::CanvasPresenter presenter;
+    bw::web::CanvasBackend canvas;
     std::unique_ptr<bw::web::WebAquarium> aquarium;
     std::string text;  // the last string handed to the page, kept until the next
 };
@@ -35,7 +35,9 @@ EMSCRIPTEN_KEEPALIVE int bw_configure(const char* query) {
     Page& p = page();
     p.aquarium.reset();
     p.options = bw::web::parseWebQuery(query ? query : "");
-    p.aquarium = std::make_unique<bw::web::WebAquarium>(p.presenter, p.options);
+    // The text renderer on the canvas, for each aquarium the page shows.
+    p.aquarium = std::make_unique<bw::web::WebAquarium>(
+        [&p](bw::AquariumView view) { return std::make_unique<bw::TextRenderer>(p.canvas, view); }, p.options);
     return static_cast<int>(p.options.warnings.size());
 }
 
@@ -53,7 +55,7 @@ EMSCRIPTEN_KEEPALIVE int bw_still() { return page().aquarium && page().aquarium-
 EMSCRIPTEN_KEEPALIVE void bw_start(int width, int height, double nowMs) {
     Page& p = page();
     if (!p.aquarium) bw_configure("");
-    p.presenter.backend().setSize(width, height);
+    p.canvas.setSize(width, height);
     p.aquarium->start(nowMs);
 }
 
@@ -83,13 +85,13 @@ EMSCRIPTEN_KEEPALIVE void bw_redraw(double nowMs) {
 // Ticks since the page opened; a double, so it never wraps in the page's life.
 EMSCRIPTEN_KEEPALIVE double bw_ticks() { return page().aquarium ? static_cast<double>(page().aquarium->ticks()) : 0; }
 
-EMSCRIPTEN_KEEPALIVE int bw_columns() { return page().presenter.columns(); }
-EMSCRIPTEN_KEEPALIVE int bw_rows() { return page().presenter.rows(); }
+EMSCRIPTEN_KEEPALIVE int bw_columns() { return page().aquarium ? page().aquarium->columns() : 0; }
+EMSCRIPTEN_KEEPALIVE int bw_rows() { return page().aquarium ? page().aquarium->rows() : 0; }
 
 // The grid as `brinewhistle --print` prints it: in a still picture, the one shown.
 EMSCRIPTEN_KEEPALIVE const char* bw_grid_text() {
     Page& p = page();
-    p.text = bw::web::gridText(bw::sharedGrid());
+    p.text = p.aquarium ? bw::gridText(p.aquarium->grid()) : std::string();
     return p.text.c_str();
 }
 

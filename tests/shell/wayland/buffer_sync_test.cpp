@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 // A grid of cells, each drawn as a block of its value, as the renderer draws changed cells.
@@ -144,4 +144,4 @@ TEST(WaylandBufferSync, CopiesOnlyWhatABufferMissed) {
 }
 
 }  // namespace
-}  // namespace bw::wl
+}  // namespace bw::wayland

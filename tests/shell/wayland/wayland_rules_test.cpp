@@ -9,7 +9,7 @@
 
 #include "display/surface_limits.h"
 
-namespace bw::wl {
+namespace bw::wayland {
 namespace {
 
 TEST(WaylandScale, PrefersTheFractionalScaleThenTheSurfacesScaleThenTheLargestOutputThenTheHint) {
@@ -199,4 +199,4 @@ TEST(WaylandInput, WithOnlyEscapeNothingButEscapeEndsIt) {
 }
 
 }  // namespace
-}  // namespace bw::wl
+}  // namespace bw::wayland

@@ -1,5 +1,6 @@
-// The Linux program's command line: plain logic that main and the front ends call, kept
-// apart from them so it can be tested on its own.
+// The Linux program's command line: one table of its options, which drives the parsing,
+// the checks that an option fits the mode, the option list of --help, and what the man
+// page must state of each (tests/shell/main/man_page_test.cpp holds the page to it).
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "display/surface_limits.h"
-#include "shell/posix/display_server.h"
 #include "shell/common/saver_settings.h"
+#include "shell/main/display_plan.h"
 
-namespace bw {
+namespace bw::main {
 
 // Png writes one picture, Window opens a top-level window, FullScreen covers every screen
 // and ends as a screen saver does, Wallpaper lies under every other window as a live
@@ -20,7 +21,7 @@ namespace bw {
 // names.
 enum class RunMode { TerminalSaver, Print, Gallery, Png, Window, FullScreen, Wallpaper, Hack, Help, Version };
 
-struct PosixOptions {
+struct ProgramOptions {
     RunMode mode = RunMode::TerminalSaver;
     // One-run overrides of the stored settings.
     std::optional<int32_t> fish;
@@ -47,22 +48,40 @@ struct PosixOptions {
     std::optional<DisplayServer> displayServer;
 };
 
-inline constexpr int32_t kMaxPrintSide = 10000;
-inline constexpr int64_t kMaxPrintCells = 4'000'000;
-inline constexpr int32_t kMaxPrintTicks = 100'000;
-inline constexpr int32_t kMaxGeometrySide = kMaxSurfaceSide;
-inline constexpr int64_t kMaxGeometryPixels = kMaxSurfacePixels;
-inline constexpr int32_t kMinDpi = 48;
-inline constexpr int32_t kMaxDpi = 480;
+// The modes an option is for, as bits of RunMode; 0 for every mode.
+using ModeSet = uint32_t;
+constexpr ModeSet modeBit(RunMode mode) { return ModeSet{1} << static_cast<unsigned>(mode); }
+
+struct OptionSpec {
+    std::string_view name;       // "--fish"
+    std::string_view alias;      // another spelling ("-root", "-h"), or empty
+    std::string_view valueName;  // what it takes ("N"), empty for a switch
+    // Reads the value into the options (a switch gets an empty one); false, with why set
+    // to the reason, when the value is refused.
+    bool (*apply)(ProgramOptions& options, std::string_view value, std::string& why);
+    // The mode it asks for (--print, --window), or none; and the modes it is only for.
+    std::optional<RunMode> asks;
+    ModeSet onlyFor;
+    std::string_view section;  // the --help heading it is listed under
+    std::string_view usage;    // as --help shows it: "--fish N", "-h, --help"
+    // Its --help lines, wrapped; "{...}" names a limit, filled in from the program's own.
+    std::string_view help;
+};
+
+std::span<const OptionSpec> optionTable();
+
+// The limits an option's help and the man page's entry must both state, as text ("0 to
+// 100000"), written from the program's own constants.
+std::vector<std::string> statedLimits(const OptionSpec& option);
 
 struct ParsedOptions {
-    PosixOptions options;
+    ProgramOptions options;
     // Empty when the command line was accepted; otherwise one line saying what is wrong.
     std::string error;
 };
 
 // The arguments after the program name.
-ParsedOptions parsePosixOptions(std::span<const std::string_view> arguments);
+ParsedOptions parseOptions(std::span<const std::string_view> arguments);
 
 // A window id as XScreenSaver and xwininfo write it: decimal, or hexadecimal after 0x.
 // Zero and values over 32 bits are not window ids.
@@ -74,18 +93,12 @@ struct HackWindowChoice {
     std::optional<uint32_t> windowId;
     std::string error;  // set when the environment names no valid window
 };
-HackWindowChoice chooseHackWindow(const char* environmentValue, const PosixOptions& options);
-
-// The DPI the X11 modes size their characters for: the --dpi option when given; else
-// the X resource Xft.dpi (xftDpi, null when unset) when it holds a usable number; else
-// the screen's width in pixels over its width in millimetres; else 96. Always within
-// kMinDpi..kMaxDpi.
-int32_t chooseDpi(std::optional<int32_t> option, const char* xftDpi, int32_t screenWidthPx, int32_t screenWidthMm);
+HackWindowChoice chooseHackWindow(const char* environmentValue, const ProgramOptions& options);
 
 // The text of --help.
-std::string posixHelpText();
+std::string helpText();
 
 // The stored settings with this run's overrides applied.
-SaverSettings applyOverrides(SaverSettings stored, const PosixOptions& options);
+SaverSettings applyOverrides(SaverSettings stored, const ProgramOptions& options);
 
-}  // namespace bw
+}  // namespace bw::main

@@ -1,6 +1,6 @@
-#include "shell/posix/display_server.h"
+#include "shell/main/display_plan.h"
 
-namespace bw {
+namespace bw::main {
 
 DisplayPlan planDisplayServers(std::optional<DisplayServer> forced, const DisplayOffer& offer) {
     DisplayPlan plan;
@@ -45,4 +45,4 @@ std::optional<DisplayServer> parseDisplayServer(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace bw
+}  // namespace bw::main

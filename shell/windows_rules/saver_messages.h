@@ -1,11 +1,17 @@
-// When the saver ends: the decision for each window message, the pointer-distance test
-// and the click nudge. Platform-neutral; the Windows saver window carries out the
-// actions with the real cursor and window calls.
+// What the Windows saver window does with each window message: the exit rules in the
+// shape of its messages, the cursor flashing and the click nudge. Platform-neutral, so it
+// is tested on Linux too; the saver window carries out the actions with the real cursor
+// and window calls.
 #pragma once
 
 #include <cstdint>
 
-namespace bw {
+#include "shell/common/exit_policy.h"
+
+namespace bw::windows_rules {
+
+using common::PointerWatch;
+using common::ScreenPoint;
 
 // The window-message numbers the rules look at, as the Windows message system numbers them.
 namespace saver_msg {
@@ -54,36 +60,9 @@ struct SaverMode {
 
 SaverDecision decideSaverMessage(uint32_t message, uint64_t wParam, const SaverMode& mode);
 
-struct ScreenPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool operator==(const ScreenPoint&) const = default;
-};
-
-// The pointer reference of the mouse-move test. One per process: the first test only
-// records where the pointer is, however far it jumped; later ones report a move of more
-// than 5 pixels (horizontal plus vertical distance) from that place.
-class PointerWatch {
-public:
-    // Takes this as the reference, as when the saver's window shows.
-    void startFrom(ScreenPoint start) {
-        reference_ = start;
-        seen_ = true;
-    }
-    bool movedTooFar(ScreenPoint current);
-    bool seen() const { return seen_; }
-    ScreenPoint reference() const { return reference_; }
-
-    static constexpr int64_t kMaxDistance = 5;
-
-private:
-    bool seen_ = false;
-    ScreenPoint reference_;
-};
-
 // Where a click leaves the pointer: it was at original, was moved to original + (1, 1)
 // and read back as readBack. When neither coordinate moved (the bottom-right corner)
 // it goes one pixel up-left of the original, otherwise one pixel right and up.
 ScreenPoint clickNudgeTarget(ScreenPoint original, ScreenPoint readBack);
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -1,4 +1,4 @@
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,20 +19,6 @@ MonotonicClock steadyClock() {
         }};
 }
 
-ProcessState& processState() {
-    static ProcessState state;
-    return state;
-}
-
-void resetSchedules() {
-    ProcessState& state = processState();
-    state.tickInterval = 115;
-    state.adaptCounter = 0;
-    state.nextFishTick = 0;
-    state.nextEventTick = 0;
-    state.firstEventPending = true;
-}
-
 namespace {
 
 // A due tick k ticks after lastTick becomes k ticks after firstTick; k is at least 1.
@@ -43,17 +29,16 @@ int32_t rebase(int32_t due, int32_t lastTick, int32_t firstTick) {
 
 }  // namespace
 
-void carrySchedulesOver(int32_t lastTick, int32_t nextSceneFirstTick) {
-    ProcessState& state = processState();
+void carrySchedulesOver(AquariumState& state, int32_t lastTick, int32_t nextSceneFirstTick) {
     // 0 means no fish is scheduled yet; the next tick draws the delay as usual.
     if (state.nextFishTick != 0) state.nextFishTick = rebase(state.nextFishTick, lastTick, nextSceneFirstTick);
     // Before the first visitor the due tick is not set; the first scene to tick draws it.
     if (!state.firstEventPending) state.nextEventTick = rebase(state.nextEventTick, lastTick, nextSceneFirstTick);
 }
 
-int32_t ticksOf(int64_t milliseconds) {
+int32_t ticksOf(const AquariumState& state, int64_t milliseconds) {
     // A zero interval cannot arise after a start, but guard the division anyway.
-    const int64_t interval = processState().tickInterval > 0 ? processState().tickInterval : 1;
+    const int64_t interval = state.tickInterval > 0 ? state.tickInterval : 1;
     const int64_t ticks = milliseconds / interval;
     if (ticks < 1) return 1;
     return ticks > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ticks);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bw {
+namespace bw::main {
 
 enum class DisplayServer { Wayland, X11 };
 
@@ -35,4 +35,4 @@ DisplayPlan planDisplayServers(std::optional<DisplayServer> forced, const Displa
 // The --display-server value: "wayland" or "x11".
 std::optional<DisplayServer> parseDisplayServer(std::string_view text);
 
-}  // namespace bw
+}  // namespace bw::main

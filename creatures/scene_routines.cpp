@@ -1,4 +1,4 @@
-#include "creatures/aquarium.h"
+#include "creatures/scene_routines.h"
 
 #include "creatures/catalogue.h"
 #include "creatures/fish.h"
@@ -6,8 +6,9 @@
 #include "creatures/scenery.h"
 #include "creatures/seaweed.h"
 #include "creatures/visitors.h"
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "engine/random.h"
+#include "engine/scene.h"
 
 namespace bw {
 namespace {
@@ -21,23 +22,24 @@ constexpr SpawnEntry kVisitors[] = {
     {spawnUfo, 1, false},      {spawnDiver, 10, false},
 };
 
-void prepareTemplates(int32_t columns, bool hideWater) {
-    buildWaterFrame(columns, hideWater);
-    Catalogue& art = catalogue();
+void prepareTemplates(Scene* scene, int32_t columns, bool hideWater) {
+    Catalogue& art = catalogueOf(*scene);
+    buildWaterFrame(art.water, columns, hideWater, scene->state.random);
     buildWhaleFrames(art.whale[kRight], whaleBody(kRight));
     buildWhaleFrames(art.whale[kLeft], whaleBody(kLeft));
 }
 
-Sprite* waterTemplate() { return &catalogue().water; }
+Sprite* waterTemplate(Scene* scene) { return &catalogueOf(*scene).water; }
 
 void spawnStartFish(Scene* scene) {
-    spawnFish(scene, catalogue().fishTable[static_cast<size_t>(randomInRange(0, 17))]);
+    spawnFish(scene, catalogueOf(*scene).fishTable[static_cast<size_t>(randomInRange(scene->state.random, 0, 17))]);
 }
 
 }  // namespace
 
-void installAquariumRoutines() {
-    SceneRoutines& routines = processState().routines;
+void plugCreatureRoutines(AquariumState& state, Templates& templates) {
+    state.templates = &templates;
+    SceneRoutines& routines = state.routines;
     routines.prepareTemplates = prepareTemplates;
     routines.waterTemplate = waterTemplate;
     routines.placeCastle = placeCastle;

@@ -1,8 +1,8 @@
-#include "shell/common/exit_rules.h"
+#include "shell/windows_rules/saver_messages.h"
 
 #include <cstdint>
 
-namespace bw {
+namespace bw::windows_rules {
 
 SaverDecision decideSaverMessage(uint32_t message, uint64_t wParam, const SaverMode& mode) {
     using namespace saver_msg;
@@ -41,18 +41,6 @@ SaverDecision decideSaverMessage(uint32_t message, uint64_t wParam, const SaverM
     }
 }
 
-bool PointerWatch::movedTooFar(ScreenPoint current) {
-    if (!seen_) {
-        reference_ = current;
-        seen_ = true;
-        return false;
-    }
-    // 64-bit so that points at opposite ends of the coordinate range cannot overflow.
-    const int64_t dx = static_cast<int64_t>(current.x) - reference_.x;
-    const int64_t dy = static_cast<int64_t>(current.y) - reference_.y;
-    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > kMaxDistance;
-}
-
 namespace {
 
 // Screen coordinates never come near the ends of the range; saturate anyway so that no
@@ -72,4 +60,4 @@ ScreenPoint clickNudgeTarget(ScreenPoint original, ScreenPoint readBack) {
     return {offset(original.x, 1), offset(original.y, -1)};
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules
