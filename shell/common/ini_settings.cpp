@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace bw {
+namespace bw::common {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -226,4 +226,4 @@ SaverSettings parseSettingsText(std::string_view bytes, std::string_view fileNam
     return settings;
 }
 
-}  // namespace bw
+}  // namespace bw::common

@@ -8,7 +8,7 @@
 
 #include "shell/common/saver_settings.h"
 
-namespace bw {
+namespace bw::common {
 
 // The settings file for these environment values (either may be null). XDG_CONFIG_HOME
 // counts only when it is an absolute path; with neither usable, the result is empty.
@@ -38,4 +38,4 @@ std::string quotedForMessage(std::string_view text, size_t limit = 64);
 // with a byte-order mark (either order) is converted; anything else is returned as it is.
 std::string settingsTextAsUtf8(std::string_view bytes);
 
-}  // namespace bw
+}  // namespace bw::common

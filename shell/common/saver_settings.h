@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace bw {
+namespace bw::common {
 
 struct SaverSettings {
     int32_t nbpoisson = 6;      // fish count
@@ -16,4 +16,4 @@ inline constexpr const char* kKeyFishCount = "nbpoisson";
 inline constexpr const char* kKeyHideWater = "sansEau";
 inline constexpr const char* kKeyExitOnlyOnEsc = "exitOnlyOnESC";
 
-}  // namespace bw
+}  // namespace bw::common

@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "shell/common/saver_settings.h"
 
-namespace bw {
+namespace bw::common {
 
 // The saver window's timer period in milliseconds.
 inline constexpr int32_t kSaverTickMs = 100;
@@ -22,4 +22,4 @@ inline StartOptions saverStart(const SaverSettings& settings, int32_t periodMs =
     };
 }
 
-}  // namespace bw
+}  // namespace bw::common

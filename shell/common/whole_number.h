@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace bw {
+namespace bw::common {
 
 // True when the whole text is one number that fits Number; nothing else is accepted
 // (no sign for unsigned types, no spaces, no trailing text).
@@ -16,4 +16,4 @@ bool parseWhole(std::string_view text, Number& value) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-}  // namespace bw
+}  // namespace bw::common

@@ -48,10 +48,10 @@ int endedBySignalOr(int status) {
     return endedBySignalOr(status);
 }
 
-SaverSettings storedSettings() {
+common::SaverSettings storedSettings() {
     std::vector<std::string> warnings;
-    const SaverSettings settings =
-        loadSettingsFile(settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), warnings);
+    const common::SaverSettings settings =
+        posix::loadSettingsFile(common::settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     return settings;
 }
@@ -65,11 +65,11 @@ bool windowMode(RunMode mode) {
     return mode == RunMode::Window || mode == RunMode::FullScreen || mode == RunMode::Wallpaper;
 }
 
-pictures::Still stillOf(const ProgramOptions& options, const SaverSettings& settings) {
+pictures::Still stillOf(const ProgramOptions& options, const common::SaverSettings& settings) {
     return pictures::Still{.settings = settings, .seed = options.seed, .ticks = options.ticks};
 }
 
-[[maybe_unused]] x11::X11Config x11Config(const ProgramOptions& options, const SaverSettings& settings) {
+[[maybe_unused]] x11::X11Config x11Config(const ProgramOptions& options, const common::SaverSettings& settings) {
     x11::X11Config config;
     config.settings = settings;
     config.seed = options.seed;
@@ -82,7 +82,7 @@ pictures::Still stillOf(const ProgramOptions& options, const SaverSettings& sett
     return config;
 }
 
-[[maybe_unused]] wayland::WaylandConfig waylandConfig(const ProgramOptions& options, const SaverSettings& settings) {
+[[maybe_unused]] wayland::WaylandConfig waylandConfig(const ProgramOptions& options, const common::SaverSettings& settings) {
     wayland::WaylandConfig config;
     config.settings = settings;
     config.seed = options.seed;
@@ -103,7 +103,7 @@ pictures::Still stillOf(const ProgramOptions& options, const SaverSettings& sett
     return 2;
 }
 
-int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const SaverSettings& settings,
+int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const common::SaverSettings& settings,
                  [[maybe_unused]] std::string& error, [[maybe_unused]] bool& connected) {
     if constexpr (kHaveWayland) {
         int status = 1;
@@ -125,7 +125,7 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
 }
 
 // waylandFailure: why Wayland, tried first, could not be used (empty when it was not).
-int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const SaverSettings& settings,
+int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const common::SaverSettings& settings,
              [[maybe_unused]] const std::string& waylandFailure) {
     if constexpr (kHaveX11) {
         x11::X11Config config = x11Config(options, settings);
@@ -141,7 +141,7 @@ int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] co
 
 // --window, --fullscreen and --wallpaper: on Wayland when a connection can be made,
 // else on X11, following the plan.
-int runWindowMode(const ProgramOptions& options, const SaverSettings& settings, const DisplayPlan& plan) {
+int runWindowMode(const ProgramOptions& options, const common::SaverSettings& settings, const DisplayPlan& plan) {
     std::string waylandError;
     for (const DisplayServer server : plan.tries) {
         if (server == DisplayServer::X11) return runOnX11(options, settings, waylandError);
@@ -154,7 +154,7 @@ int runWindowMode(const ProgramOptions& options, const SaverSettings& settings, 
     return 1;
 }
 
-int runHack([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const SaverSettings& settings) {
+int runHack([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const common::SaverSettings& settings) {
     if constexpr (!kHaveX11) return noWindowSystem("--root");
     const HackWindowChoice choice = chooseHackWindow(std::getenv("XSCREENSAVER_WINDOW"), options);
     if (!choice.error.empty()) {
@@ -214,7 +214,7 @@ int run(int argc, char** argv) {
     }
     if (options.mode == RunMode::Hack && !kHaveX11) return noWindowSystem("--root");
 
-    const SaverSettings settings = applyOverrides(storedSettings(), options);
+    const common::SaverSettings settings = applyOverrides(storedSettings(), options);
     switch (options.mode) {
         case RunMode::Print:
             return pictures::runPrint(pictures::PrintConfig{.still = stillOf(options, settings),

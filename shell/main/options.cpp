@@ -62,14 +62,14 @@ std::string refused(std::string_view name, std::string_view wants, std::string_v
     why += " wants ";
     why += wants;
     why += ", not ";
-    why += quotedForMessage(value);
+    why += common::quotedForMessage(value);
     return why;
 }
 
 bool parsePair(std::string_view text, int32_t& first, int32_t& second) {
     const size_t separator = text.find_first_of("xX");
     if (separator == std::string_view::npos) return false;
-    return parseWhole(text.substr(0, separator), first) && parseWhole(text.substr(separator + 1), second);
+    return common::parseWhole(text.substr(0, separator), first) && common::parseWhole(text.substr(separator + 1), second);
 }
 
 bool parseSize(std::string_view text, int32_t& columns, int32_t& rows) {
@@ -407,9 +407,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
             // XScreenSaver's hacks take their window options with one dash as well; any
             // other word is no option of ours.
             if (argument.size() < 3 || !argument.starts_with("--")) {
-                return fail("unexpected argument " + quotedForMessage(argument));
+                return fail("unexpected argument " + common::quotedForMessage(argument));
             }
-            return fail("unknown option " + quotedForMessage(name));
+            return fail("unknown option " + common::quotedForMessage(name));
         }
         std::string_view value;
         if (option->valueName.empty()) {
@@ -485,7 +485,7 @@ std::optional<uint32_t> parseWindowId(std::string_view text) {
         const std::string_view digits = text.substr(2);
         const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
         if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
-    } else if (!parseWhole(text, id)) {
+    } else if (!common::parseWhole(text, id)) {
         return std::nullopt;
     }
     if (id == 0 || id > 0xFFFFFFFFull) return std::nullopt;
@@ -497,7 +497,7 @@ HackWindowChoice chooseHackWindow(const char* environmentValue, const ProgramOpt
     if (environmentValue && *environmentValue) {
         choice.windowId = parseWindowId(environmentValue);
         if (!choice.windowId) {
-            choice.error = "brinewhistle: XSCREENSAVER_WINDOW is not a window id: " + quotedForMessage(environmentValue);
+            choice.error = "brinewhistle: XSCREENSAVER_WINDOW is not a window id: " + common::quotedForMessage(environmentValue);
         }
         return choice;
     }
@@ -505,7 +505,7 @@ HackWindowChoice chooseHackWindow(const char* environmentValue, const ProgramOpt
     return choice;
 }
 
-SaverSettings applyOverrides(SaverSettings stored, const ProgramOptions& options) {
+common::SaverSettings applyOverrides(common::SaverSettings stored, const ProgramOptions& options) {
     if (options.fish) stored.nbpoisson = *options.fish;
     if (options.noWater) stored.sansEau = 1;
     if (options.exitOnEsc) stored.exitOnlyOnESC = 1;

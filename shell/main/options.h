@@ -99,6 +99,6 @@ HackWindowChoice chooseHackWindow(const char* environmentValue, const ProgramOpt
 std::string helpText();
 
 // The stored settings with this run's overrides applied.
-SaverSettings applyOverrides(SaverSettings stored, const ProgramOptions& options);
+common::SaverSettings applyOverrides(common::SaverSettings stored, const ProgramOptions& options);
 
 }  // namespace bw::main

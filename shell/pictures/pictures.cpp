@@ -65,7 +65,7 @@ int runPrint(const PrintConfig& config) {
     HandClock clock;
     Aquarium aquarium(randomFor(config.still), clock.monotonic());
     SizedGridPresenter presenter(config.columns, config.rows, aquarium.view());
-    runStill(aquarium, clock, presenter, saverStart(config.still.settings), config.still.ticks);
+    runStill(aquarium, clock, presenter, common::saverStart(config.still.settings), config.still.ticks);
     // The grid the last render pass built; the presenter shows nothing.
     const std::string text = gridText(aquarium.grid(), config.colors);
     aquarium.stop();

@@ -17,7 +17,7 @@ namespace bw::pictures {
 // 100 ms of a clock that moves only with them, its random draws from the seed when there
 // is one (the same picture every time), else from the secure generator.
 struct Still {
-    SaverSettings settings;
+    common::SaverSettings settings;
     std::optional<uint64_t> seed;
     int32_t ticks = 0;
 };

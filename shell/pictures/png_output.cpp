@@ -99,7 +99,7 @@ mode_t newFileMode() {
 }  // namespace
 
 std::string PngDestination::failure(const char* reason) const {
-    return "brinewhistle: cannot write '" + escapeForMessage(path_, 200) + "': " + reason;
+    return "brinewhistle: cannot write '" + common::escapeForMessage(path_, 200) + "': " + reason;
 }
 
 std::unique_ptr<PngDestination> PngDestination::open(const std::string& path, std::string& error) {
@@ -234,7 +234,7 @@ int runPng(const PngConfig& config) {
     RasterBackend backend(*font, target);
     TextRenderer renderer(backend, aquarium.view());
     renderer.setStartFontHeight(startFontHeightForDpi(config.dpi));
-    runStill(aquarium, clock, renderer, saverStart(config.still.settings), config.still.ticks);
+    runStill(aquarium, clock, renderer, common::saverStart(config.still.settings), config.still.ticks);
     // The grid of the last render pass, drawn as the next tick would show it.
     renderer.drawGridAndPresent();
     const bool written = destination->write(backend.drawing(), error);

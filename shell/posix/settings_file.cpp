@@ -10,7 +10,7 @@
 
 #include "shell/common/ini_settings.h"
 
-namespace bw {
+namespace bw::posix {
 namespace {
 
 // What a path that is not a regular file turned out to be, for the warning.
@@ -39,12 +39,12 @@ private:
 
 }  // namespace
 
-SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings) {
+common::SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings) {
     if (path.empty()) return {};
-    const std::string shownPath = escapeForMessage(path, 4096);
+    const std::string shownPath = common::escapeForMessage(path, 4096);
     const auto refuse = [&](const std::string& why) {
         warnings.push_back("brinewhistle: cannot read " + shownPath + ": " + why + "; using the default settings");
-        return SaverSettings{};
+        return common::SaverSettings{};
     };
     const auto tooLarge = [&] {
         return refuse("larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KiB");
@@ -85,7 +85,7 @@ SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>
     }
     if (filled > kMaxSettingsFileBytes) return tooLarge();
     bytes.resize(filled);
-    return parseSettingsText(bytes, path, warnings);
+    return common::parseSettingsText(bytes, path, warnings);
 }
 
-}  // namespace bw
+}  // namespace bw::posix

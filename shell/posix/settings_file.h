@@ -8,13 +8,13 @@
 
 #include "shell/common/saver_settings.h"
 
-namespace bw {
+namespace bw::posix {
 
 inline constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
 
 // Reads the file at path: a missing file (or an empty path) gives the defaults silently.
 // A path that is not a regular file (a FIFO, a folder, a device, a link to one), a file
 // larger than the limit, or one that cannot be read gives the defaults and one warning.
-SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings);
+common::SaverSettings loadSettingsFile(const std::string& path, std::vector<std::string>& warnings);
 
-}  // namespace bw
+}  // namespace bw::posix

@@ -101,7 +101,7 @@ int runUntilDone(const TerminalConfig& config, ColorMode mode, int& endedBy) {
     TerminalSize size = terminalSize(output.sizeFd());
     TerminalPresenter presenter(
         mode, [&output](std::string_view bytes) { output.write(bytes); }, size.columns, size.rows, aquarium.view());
-    const StartOptions start = saverStart(config.settings);
+    const StartOptions start = common::saverStart(config.settings);
     KeyDecoder keys(config.settings.exitOnlyOnESC != 0);
     // When a waiting ESC becomes the Escape key, if the terminal stays quiet until then.
     double escapeDecidedAt = kNever;

@@ -9,7 +9,7 @@
 namespace bw::terminal {
 
 struct TerminalConfig {
-    SaverSettings settings;
+    common::SaverSettings settings;
     std::optional<uint64_t> seed;  // the same aquarium each time
 };
 

@@ -39,7 +39,7 @@ Output* asOutput(void* data) { return static_cast<Output*>(data); }
 bool namesOpenSocket(const char* value) {
     int fd = -1;
     struct stat file {};
-    return parseWhole(value, fd) && fd >= 0 && fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode);
+    return common::parseWhole(value, fd) && fd >= 0 && fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ std::unique_ptr<Client> Client::connect(std::string& error) {
     wl_log_set_handler_client([](const char*, va_list) {});
     const char* handedIn = std::getenv("WAYLAND_SOCKET");
     if (handedIn && *handedIn && !namesOpenSocket(handedIn)) {
-        error = "brinewhistle: WAYLAND_SOCKET (" + quotedForMessage(handedIn) +
+        error = "brinewhistle: WAYLAND_SOCKET (" + common::quotedForMessage(handedIn) +
                 ") names no open socket, so no Wayland connection is handed in";
         return nullptr;
     }
@@ -149,7 +149,7 @@ std::unique_ptr<Client> Client::connect(std::string& error) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         if (socket && *socket) {
             error = "brinewhistle: cannot use the Wayland connection that WAYLAND_SOCKET hands in (" +
-                    quotedForMessage(socket) + ")";
+                    common::quotedForMessage(socket) + ")";
         } else {
             const std::string display = name && *name ? name : "wayland-0";
             const char* runtime = std::getenv("XDG_RUNTIME_DIR");

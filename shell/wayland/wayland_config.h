@@ -12,7 +12,7 @@
 namespace bw::wayland {
 
 struct WaylandConfig {
-    SaverSettings settings;
+    common::SaverSettings settings;
     std::optional<uint64_t> seed;  // the same aquarium each time, on every output
     std::string font = std::string(kDefaultFontPattern);
     std::optional<int32_t> dpi;  // unset: 96 at scale 1

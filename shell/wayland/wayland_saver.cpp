@@ -295,7 +295,7 @@ int run(Client& client, const WaylandConfig& config, Mode mode) {
     posix::EventLoop loop(signals);
     Connection connection(client, loop);
     const int32_t dpi = config.dpi.value_or(TextRenderer::kBaseDpi);
-    Surfaces surfaces(client, *font, saverStart(config.settings), dpi, mode, config.seed);
+    Surfaces surfaces(client, *font, common::saverStart(config.settings), dpi, mode, config.seed);
     std::string error;
     if (mode == Mode::Window) {
         const LogicalSize size{config.width.value_or(kDefaultWindowWidth), config.height.value_or(kDefaultWindowHeight)};

@@ -8,7 +8,7 @@
 
 namespace bw::web {
 
-StartOptions pageStart(const SaverSettings& settings) { return saverStart(settings); }
+StartOptions pageStart(const common::SaverSettings& settings) { return common::saverStart(settings); }
 
 WebAquarium::WebAquarium(PresenterMaker makePresenter, const WebOptions& options)
     : makePresenter_(std::move(makePresenter)), options_(options), start_(pageStart(webSettings(options))) {}
@@ -84,7 +84,7 @@ void WebAquarium::resume(double nowMs) {
 
 void WebAquarium::setSlowdown(double factor) {
     slowdown_ = std::isfinite(factor) ? std::max(factor, 1.0) : 1.0;
-    pacer_.setPeriod(kSaverTickMs * slowdown_);
+    pacer_.setPeriod(common::kSaverTickMs * slowdown_);
 }
 
 void WebAquarium::redraw(double nowMs) {

@@ -17,7 +17,7 @@ namespace bw::web {
 
 // How the page starts its aquarium: as the Linux full-screen saver does, with the page's
 // settings.
-StartOptions pageStart(const SaverSettings& settings);
+StartOptions pageStart(const common::SaverSettings& settings);
 
 // Makes what draws an aquarium on the page (the text renderer on its canvas): one for
 // each aquarium, which it must not outlive.

@@ -1,9 +1,10 @@
 #include "shell/web/web_options.h"
 
 #include <string>
+#include <type_traits>
 
 #include "shell/common/ini_settings.h"
-#include "shell/common/whole_number.h"
+#include "shell/common/number_spec.h"
 
 namespace bw::web {
 namespace {
@@ -63,46 +64,39 @@ WebOptions parseWebQuery(std::string_view query) {
         const std::string name = percentDecoded(pair.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? std::string() : percentDecoded(pair.substr(equals + 1));
 
+        // The same values, ranges and words as the command line's --fish, --seed and --ticks.
+        const auto number = [&](const auto& spec, auto& target) {
+            typename std::remove_reference_t<decltype(target)>::value_type parsed{};
+            if (spec.parse(value, parsed)) {
+                target = parsed;
+            } else {
+                ignored(name + " wants " + spec.wants() + ", not " + common::quotedForMessage(value));
+            }
+        };
         if (name == "fish") {
-            int32_t fish = 0;
-            if (parseWhole(std::string_view(value), fish)) {
-                options.fish = fish;
-            } else {
-                ignored("fish wants a whole number from -2147483648 to 2147483647, not " + quotedForMessage(value));
-            }
+            number(common::kFishSpec, options.fish);
         } else if (name == "seed") {
-            uint64_t seed = 0;
-            if (parseWhole(std::string_view(value), seed)) {
-                options.seed = seed;
-            } else {
-                ignored("seed wants a whole number from 0 to 18446744073709551615, not " + quotedForMessage(value));
-            }
+            number(common::kSeedSpec, options.seed);
         } else if (name == "ticks") {
-            int32_t ticks = 0;
-            if (parseWhole(std::string_view(value), ticks) && ticks >= 0 && ticks <= kMaxStillTicks) {
-                options.ticks = ticks;
-            } else {
-                ignored("ticks wants a whole number from 0 to " + std::to_string(kMaxStillTicks) + ", not " +
-                        quotedForMessage(value));
-            }
+            number(common::kTicksSpec, options.ticks);
         } else if (name == "no-water" || name == "fullredraw") {
             const std::optional<bool> on = parseSwitch(value);
             if (!on) {
-                ignored(name + " wants nothing, 1 or 0 (true or false), not " + quotedForMessage(value));
+                ignored(name + " wants nothing, 1 or 0 (true or false), not " + common::quotedForMessage(value));
             } else if (name == "no-water") {
                 options.noWater = *on;
             } else {
                 options.fullRedraw = *on;
             }
         } else {
-            ignored("unknown parameter " + quotedForMessage(name));
+            ignored("unknown parameter " + common::quotedForMessage(name));
         }
     }
     return options;
 }
 
-SaverSettings webSettings(const WebOptions& options) {
-    SaverSettings settings;
+common::SaverSettings webSettings(const WebOptions& options) {
+    common::SaverSettings settings;
     if (options.fish) settings.nbpoisson = *options.fish;
     if (options.noWater) settings.sansEau = 1;
     return settings;

@@ -17,7 +17,10 @@ struct WebOptions {
     std::optional<int32_t> fish;
     bool noWater = false;
     std::optional<uint64_t> seed;
-    // A still picture after this many ticks of 100 ms, for documentation and tests.
+    // A still picture after this many ticks of 100 ms, for documentation and tests; at
+    // most as many as --print takes (common::kTicksSpec: stepped without drawing,
+    // tests/web/measure_still.py shows how long the most take). README.md's "In a
+    // browser" and the man page's index.html entry state the limit.
     std::optional<int32_t> ticks;
     // Every cell drawn anew each frame, without the glyph atlas: only to measure what the
     // atlas and changed-cell drawing save.
@@ -26,17 +29,12 @@ struct WebOptions {
     std::vector<std::string> warnings;
 };
 
-// The most ticks a still picture takes, as many as --print takes: they are stepped
-// without drawing (tests/web/measure_still.py shows how long the most take). README.md's
-// "In a browser" and the man page's index.html entry state it.
-inline constexpr int32_t kMaxStillTicks = 100'000;
-
 // A query string, with or without its leading '?'. Parameters are separated by '&' (or
 // ';'), values are percent-decoded, '+' is a space; a later parameter overrides an
 // earlier one of the same name, so the page can put stored choices before the address's.
 WebOptions parseWebQuery(std::string_view query);
 
 // The settings of this page: the defaults with the parameters applied.
-SaverSettings webSettings(const WebOptions& options);
+common::SaverSettings webSettings(const WebOptions& options);
 
 }  // namespace bw::web

@@ -63,10 +63,10 @@ bool CbrinewhistleApp::initInstance() {
 
     const LaunchRequest request = parseCommandLine(lowerCased(commandLine()));
 
-    SaverSettings settings;
-    settings.nbpoisson = profile.getInt(kSettingsSection, kKeyFishCount, 6);
-    settings.sansEau = profile.getInt(kSettingsSection, kKeyHideWater, 0);
-    settings.exitOnlyOnESC = profile.getInt(kSettingsSection, kKeyExitOnlyOnEsc, 0);
+    common::SaverSettings settings;
+    settings.nbpoisson = profile.getInt(common::kSettingsSection, common::kKeyFishCount, 6);
+    settings.sansEau = profile.getInt(common::kSettingsSection, common::kKeyHideWater, 0);
+    settings.exitOnlyOnESC = profile.getInt(common::kSettingsSection, common::kKeyExitOnlyOnEsc, 0);
 
     const LaunchMode mode = launchModeOf(request);
     if (mode == LaunchMode::ConfigureOwned || mode == LaunchMode::ConfigureWithoutOwner) {
@@ -77,9 +77,9 @@ bool CbrinewhistleApp::initInstance() {
             owner = asked && IsWindow(asked) ? asked : GetActiveWindow();
         }
         if (runConfigurationDialog(owner, settings)) {
-            profile.writeInt(kSettingsSection, kKeyFishCount, settings.nbpoisson);
-            profile.writeInt(kSettingsSection, kKeyHideWater, settings.sansEau);
-            profile.writeInt(kSettingsSection, kKeyExitOnlyOnEsc, settings.exitOnlyOnESC);
+            profile.writeInt(common::kSettingsSection, common::kKeyFishCount, settings.nbpoisson);
+            profile.writeInt(common::kSettingsSection, common::kKeyHideWater, settings.sansEau);
+            profile.writeInt(common::kSettingsSection, common::kKeyExitOnlyOnEsc, settings.exitOnlyOnESC);
         }
         return false;
     }

@@ -10,6 +10,6 @@ namespace bw {
 
 // Shows the dialog owned by parent (or by no window) with these settings; true when the
 // user confirmed with OK, with the edited values in settings.
-bool runConfigurationDialog(HWND parent, SaverSettings& settings);
+bool runConfigurationDialog(HWND parent, common::SaverSettings& settings);
 
 }  // namespace bw

@@ -4,7 +4,7 @@
 
 namespace bw {
 
-bool runConfigurationDialog(HWND parent, SaverSettings& settings) {
+bool runConfigurationDialog(HWND parent, common::SaverSettings& settings) {
     CbrinewhistleDlg dialog(parent);
     dialog.nbpoisson = settings.nbpoisson;
     dialog.sansEau = settings.sansEau;

@@ -12,7 +12,7 @@
 namespace bw::x11 {
 
 struct X11Config {
-    SaverSettings settings;
+    common::SaverSettings settings;
     std::optional<uint64_t> seed;  // the same aquarium each time
     std::string font = std::string(kDefaultFontPattern);
     std::optional<int32_t> dpi;  // unset: the display's own

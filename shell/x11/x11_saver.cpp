@@ -108,7 +108,7 @@ int runAquarium(Connection& connection, const Target& target, RasterFont& font, 
     RasterBackend backend(font, pixels);
     TextRenderer renderer(backend, aquarium.view());
     renderer.setStartFontHeight(startFontHeightForDpi(dpi));
-    const StartOptions start = saverStart(config.settings);
+    const StartOptions start = common::saverStart(config.settings);
     aquarium.start(renderer, start);
     int width = target.width;
     int height = target.height;

@@ -14,7 +14,7 @@ struct Expected {
     int32_t fish, hideWater, onlyEscape;
 };
 
-inline void expectSettings(const SaverSettings& s, Expected e, const std::string& context) {
+inline void expectSettings(const common::SaverSettings& s, Expected e, const std::string& context) {
     EXPECT_EQ(s.nbpoisson, e.fish) << context;
     EXPECT_EQ(s.sansEau, e.hideWater) << context;
     EXPECT_EQ(s.exitOnlyOnESC, e.onlyEscape) << context;

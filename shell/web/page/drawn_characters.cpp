@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     bw::HandClock clock;
     bw::Aquarium aquarium(bw::seededRandomSource(1), clock.monotonic());
     bw::SizedGridPresenter presenter(240, 67, aquarium.view());
-    bw::runStill(aquarium, clock, presenter, bw::web::pageStart(bw::SaverSettings{}), kRunTicks, [&] {
+    bw::runStill(aquarium, clock, presenter, bw::web::pageStart(bw::common::SaverSettings{}), kRunTicks, [&] {
         for (const uint8_t c : aquarium.grid().chars) seen.set(c);
     });
     aquarium.stop();

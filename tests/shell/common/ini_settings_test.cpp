@@ -40,7 +40,7 @@ TEST(IniSettings, ReadsTheParamSection) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> warnings;
-        expectSettings(parseSettingsText(c.text, "settings.ini", warnings), c.expected, c.name);
+        expectSettings(common::parseSettingsText(c.text, "settings.ini", warnings), c.expected, c.name);
         EXPECT_TRUE(warnings.empty()) << c.name << ": " << (warnings.empty() ? "" : warnings.front());
     }
 }
@@ -50,7 +50,7 @@ TEST(IniSettings, ANonIntegerValueWarnsOnceAndKeepsTheDefault) {
     for (const char* value : badValues) {
         std::vector<std::string> warnings;
         const std::string text = std::string("[param]\nsansEau=1\nnbpoisson=") + value + "\n";
-        const SaverSettings settings = parseSettingsText(text, "/home/u/.config/brinewhistle/settings.ini", warnings);
+        const common::SaverSettings settings = common::parseSettingsText(text, "/home/u/.config/brinewhistle/settings.ini", warnings);
         expectSettings(settings, {6, 1, 0}, value);
         ASSERT_EQ(warnings.size(), 1u) << value;
         const std::string& line = warnings.front();
@@ -61,7 +61,7 @@ TEST(IniSettings, ANonIntegerValueWarnsOnceAndKeepsTheDefault) {
     }
     // A bad value after a good one brings back the default, not the earlier value.
     std::vector<std::string> warnings;
-    expectSettings(parseSettingsText("[param]\nexitOnlyOnESC=1\nexitOnlyOnESC=yes\n", "f", warnings), {6, 0, 0},
+    expectSettings(common::parseSettingsText("[param]\nexitOnlyOnESC=1\nexitOnlyOnESC=yes\n", "f", warnings), {6, 0, 0},
                    "bad after good");
     EXPECT_EQ(warnings.size(), 1u);
 }
@@ -86,7 +86,7 @@ TEST(IniSettings, WarnsInOneLineAboutAMissingSectionAndUnknownKeys) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> warnings;
-        expectSettings(parseSettingsText(c.text, "/cfg/settings.ini", warnings), c.expected, c.name);
+        expectSettings(common::parseSettingsText(c.text, "/cfg/settings.ini", warnings), c.expected, c.name);
         ASSERT_EQ(warnings.size(), c.warnings.size()) << c.name << ": " << (warnings.empty() ? "" : warnings.front());
         for (size_t i = 0; i < warnings.size(); ++i) {
             EXPECT_EQ(warnings[i].find('\n'), std::string::npos) << c.name;
@@ -113,7 +113,7 @@ TEST(IniSettings, WarningsShowFileTextEscapedAndCutShort) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> warnings;
-        parseSettingsText("[param]\nsansEau=" + c.value + "\n", "settings.ini", warnings);
+        common::parseSettingsText("[param]\nsansEau=" + c.value + "\n", "settings.ini", warnings);
         ASSERT_EQ(warnings.size(), 1u) << c.name;
         const std::string& line = warnings.front();
         EXPECT_NE(line.find("\"" + c.shown + "\""), std::string::npos) << c.name << ": " << line;
@@ -125,7 +125,7 @@ TEST(IniSettings, WarningsShowFileTextEscapedAndCutShort) {
     }
     // Unknown key names and the file name are shown the same way.
     std::vector<std::string> warnings;
-    parseSettingsText("[param]\n\x1b[31mred=1\n", "/tmp/\x1b[2J.ini", warnings);
+    common::parseSettingsText("[param]\n\x1b[31mred=1\n", "/tmp/\x1b[2J.ini", warnings);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings.front().find("\"\\x1b[31mred\""), std::string::npos) << warnings.front();
     EXPECT_NE(warnings.front().find("/tmp/\\x1b[2J.ini"), std::string::npos) << warnings.front();
@@ -135,7 +135,7 @@ TEST(IniSettings, ReadsUtf16WithAByteOrderMarkAsUtf8) {
     const std::u16string text = u"; r\u00e9glages \U0001F41F\r\n[param]\r\nnbpoisson=11\r\nexitOnlyOnESC=1\r\n";
     for (const bool bigEndian : {false, true}) {
         std::vector<std::string> warnings;
-        expectSettings(parseSettingsText(utf16(text, bigEndian), "settings.ini", warnings), {11, 0, 1},
+        expectSettings(common::parseSettingsText(utf16(text, bigEndian), "settings.ini", warnings), {11, 0, 1},
                        bigEndian ? "UTF-16 BE" : "UTF-16 LE");
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
@@ -153,7 +153,7 @@ TEST(IniSettings, ReadsUtf16WithAByteOrderMarkAsUtf8) {
         {"half a unit at the end", std::string("\xFF\xFE" "a\0b", 5), "a\xEF\xBF\xBD"},
         {"a mark alone", "\xFE\xFF", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(settingsTextAsUtf8(c.bytes), c.utf8) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(common::settingsTextAsUtf8(c.bytes), c.utf8) << c.name;
 }
 
 TEST(IniSettings, FindsTheFileInTheConfigFolder) {
@@ -171,7 +171,7 @@ TEST(IniSettings, FindsTheFileInTheConfigFolder) {
         {nullptr, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(settingsFilePath(c.xdg, c.home), c.expected)
+        EXPECT_EQ(common::settingsFilePath(c.xdg, c.home), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
     }
 }

@@ -81,7 +81,7 @@ protected:
         // templates (which spawners adjust as they go) are process-wide.
         resetSchedules();
         resetCatalogue();
-        EXPECT_EQ(posix::runPng(options, SaverSettings{}), 0);
+        EXPECT_EQ(posix::runPng(options, common::SaverSettings{}), 0);
         return options.pngFile;
     }
     std::vector<std::string> files;
@@ -283,7 +283,7 @@ TEST_F(PngOutput, AnUnwritablePathFailsBeforeAnyRendering) {
     // A font that cannot exist: the path is judged first, so its error is the one seen.
     options.font = "/nonexistent-font.ttf";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(posix::runPng(options, SaverSettings{}), 2);
+    EXPECT_EQ(posix::runPng(options, common::SaverSettings{}), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("brinewhistle: cannot write '/nonexistent-folder/x.png': ") + std::strerror(ENOENT) + "\n");
 }

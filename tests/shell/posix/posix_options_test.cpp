@@ -332,9 +332,9 @@ TEST(PosixOptions, TakesTheDisplayServerForTheWindowModes) {
 }
 
 TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {
-    const SaverSettings stored{5000, 0, 0};
+    const common::SaverSettings stored{5000, 0, 0};
     PosixOptions none;
-    const SaverSettings unchanged = applyOverrides(stored, none);
+    const common::SaverSettings unchanged = applyOverrides(stored, none);
     EXPECT_EQ(unchanged.nbpoisson, 5000);
     EXPECT_EQ(unchanged.sansEau, 0);
     EXPECT_EQ(unchanged.exitOnlyOnESC, 0);
@@ -343,13 +343,13 @@ TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {
     all.fish = 0;
     all.noWater = true;
     all.exitOnEsc = true;
-    const SaverSettings changed = applyOverrides(stored, all);
+    const common::SaverSettings changed = applyOverrides(stored, all);
     EXPECT_EQ(changed.nbpoisson, 0);
     EXPECT_EQ(changed.sansEau, 1);
     EXPECT_EQ(changed.exitOnlyOnESC, 1);
 
     // Flags can only switch a stored setting on, never off.
-    const SaverSettings on = applyOverrides(SaverSettings{6, 1, 1}, none);
+    const common::SaverSettings on = applyOverrides(common::SaverSettings{6, 1, 1}, none);
     EXPECT_EQ(on.sansEau, 1);
     EXPECT_EQ(on.exitOnlyOnESC, 1);
 }

@@ -32,14 +32,14 @@ protected:
 TEST_F(IniSettingsFile, LoadsAFileAndToleratesItsAbsence) {
     const std::string path = (folder_ / "settings.ini").string();
     std::vector<std::string> warnings;
-    expectSettings(loadSettingsFile(path, warnings), {6, 0, 0}, "missing file");
-    expectSettings(loadSettingsFile("", warnings), {6, 0, 0}, "no path");
-    expectSettings(loadSettingsFile((folder_ / "no" / "such" / "settings.ini").string(), warnings), {6, 0, 0},
+    expectSettings(posix::loadSettingsFile(path, warnings), {6, 0, 0}, "missing file");
+    expectSettings(posix::loadSettingsFile("", warnings), {6, 0, 0}, "no path");
+    expectSettings(posix::loadSettingsFile((folder_ / "no" / "such" / "settings.ini").string(), warnings), {6, 0, 0},
                    "missing folder");
     EXPECT_TRUE(warnings.empty());
 
     std::ofstream(path) << "[param]\nnbpoisson=-3\nsansEau=1\n";
-    expectSettings(loadSettingsFile(path, warnings), {-3, 1, 0}, "written file");
+    expectSettings(posix::loadSettingsFile(path, warnings), {-3, 1, 0}, "written file");
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -48,7 +48,7 @@ TEST_F(IniSettingsFile, AnUnreadablePathWarnsAndKeepsTheDefaults) {
     const std::filesystem::path path = folder_ / "settings.ini";
     std::filesystem::create_directories(path);
     std::vector<std::string> warnings;
-    expectSettings(loadSettingsFile(path.string(), warnings), {6, 0, 0}, "folder");
+    expectSettings(posix::loadSettingsFile(path.string(), warnings), {6, 0, 0}, "folder");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings.front().find(path.string()), std::string::npos) << warnings.front();
 }
@@ -61,7 +61,7 @@ TEST_F(IniSettingsFile, OnlyASmallRegularFileIsRead) {
         const char* why;  // "" when the file is read
         Expected expected;
     };
-    const std::string limit(kMaxSettingsFileBytes - 20, ';');  // with the two lines: exactly 64 KiB
+    const std::string limit(posix::kMaxSettingsFileBytes - 20, ';');  // with the two lines: exactly 64 KiB
     const Case cases[] = {
         {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO", {6, 0, 0}},
         {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
@@ -84,7 +84,7 @@ TEST_F(IniSettingsFile, OnlyASmallRegularFileIsRead) {
         std::filesystem::remove_all(path);
         c.make(path);
         std::vector<std::string> warnings;
-        expectSettings(loadSettingsFile(path.string(), warnings), c.expected, c.name);
+        expectSettings(posix::loadSettingsFile(path.string(), warnings), c.expected, c.name);
         if (c.why[0] == '\0') {
             EXPECT_TRUE(warnings.empty()) << c.name << ": " << warnings.front();
             continue;
@@ -100,7 +100,7 @@ TEST_F(IniSettingsFile, ReadsAUtf16FileAsNotepadSavesIt) {
     const std::filesystem::path path = folder_ / "settings.ini";
     std::ofstream(path, std::ios::binary) << utf16(u"[param]\r\nsansEau=1\r\nnbpoisson=9\r\n", false);
     std::vector<std::string> warnings;
-    expectSettings(loadSettingsFile(path.string(), warnings), {9, 1, 0}, "UTF-16 LE file");
+    expectSettings(posix::loadSettingsFile(path.string(), warnings), {9, 1, 0}, "UTF-16 LE file");
     EXPECT_TRUE(warnings.empty());
 }
 

@@ -69,7 +69,7 @@ TEST(KeyDecoder, KeySequencesSplitAnywhereAreNotTheEscapeKey) {
             for (size_t second = first; second <= bytes.size(); ++second) {
                 const Outcome outcome = feedInPieces(bytes, {first, second});
                 EXPECT_FALSE(outcome.ended) << "cut at " << first << " and " << second << " of "
-                                            << escapeForMessage(bytes);
+                                            << common::escapeForMessage(bytes);
             }
         }
     }

@@ -20,7 +20,7 @@ TEST(WebOptionsTest, TheCommandLineNamesReadAsTheirOptionsDo) {
     EXPECT_EQ(options.ticks, 40);
     EXPECT_FALSE(options.fullRedraw);
     EXPECT_THAT(options.warnings, IsEmpty());
-    const SaverSettings settings = webSettings(options);
+    const common::SaverSettings settings = webSettings(options);
     EXPECT_EQ(settings.nbpoisson, 3);
     EXPECT_EQ(settings.sansEau, 1);
 }
