@@ -16,14 +16,9 @@ constexpr int32_t kLeftward = 0;
 int32_t facingFlag(Facing facing) { return facing == kRight ? kRightward : kLeftward; }
 
 // Each template's colours are drawn as it is made, so the draws come in the order below.
-Sprite resolved(Sprite sprite, RandomSource& random) {
-    sprite.randomizeColors(random);
-    return sprite;
-}
-
 Sprite fromDrawing(RandomSource& random, const art::Drawing& drawing, int32_t color, int32_t depth,
                    int32_t facingRight, std::string_view name) {
-    return resolved(Sprite(drawing.frames, drawing.mask, color, depth, facingRight, name), random);
+    return Sprite(drawing.frames, drawing.mask, color, depth, facingRight, name, random);
 }
 
 // Builds a facing pair whose two drawings share everything but the facing and the name.
@@ -61,13 +56,12 @@ std::vector<std::string> risingBannerFrames(std::string_view banner) {
 Sprite risingBanner(RandomSource& random) {
     const std::vector<std::string> owned = risingBannerFrames(art::creditBanner());
     const std::vector<std::string_view> frames(owned.begin(), owned.end());
-    return resolved(Sprite(frames, std::string_view{}, 7, 0, kRightward, "credit"), random);
+    return Sprite(frames, std::string_view{}, 7, 0, kRightward, "credit", random);
 }
 
 Sprite whale(RandomSource& random, Facing facing) {
-    return resolved(Sprite(whaleBody(facing), art::whaleMask(facing), 15, 20, facingFlag(facing),
-                           facing == kRight ? "whale2right" : "wale2left"),
-                    random);
+    return Sprite(whaleBody(facing), art::whaleMask(facing), 15, 20, facingFlag(facing),
+                  facing == kRight ? "whale2right" : "wale2left", random);
 }
 
 std::array<Sprite, 18> fishTable(RandomSource& random) {
@@ -84,7 +78,7 @@ std::array<Sprite, 18> fishTable(RandomSource& random) {
 Catalogue makeCatalogue(RandomSource& random) {
     Catalogue c;
     // The water's frame depends on the grid width, so the scene makes it at every start.
-    c.water = resolved(Sprite(std::string_view{}, std::string_view{}, 3, 22, kRightward, "water_lines"), random);
+    c.water = Sprite(std::string_view{}, std::string_view{}, 3, 22, kRightward, "water_lines", random);
     c.castle = fromDrawing(random, art::castle(), 8, 22, kRightward, "castel");
     c.diver = fromDrawing(random, art::diver(), 7, 0, kRightward, "diver");
     c.skull = fromDrawing(random, art::skull(), 7, 0, kRightward, "skull");
@@ -98,7 +92,7 @@ Catalogue makeCatalogue(RandomSource& random) {
     c.splat = fromDrawing(random, art::splat(), 12, 0, kRightward, "splat");
     c.bigFish = pair(random, art::bigFish, 14, 0, "bigfish2right", "bigfish2left");
     c.creditRising = risingBanner(random);
-    c.creditBanner = resolved(Sprite(art::creditBanner(), std::string_view{}, 7, 0, kRightward, "credit"), random);
+    c.creditBanner = Sprite(art::creditBanner(), std::string_view{}, 7, 0, kRightward, "credit", random);
     c.fishTable = fishTable(random);
     return c;
 }

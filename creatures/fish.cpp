@@ -73,8 +73,7 @@ void diverBubbles(int32_t, Scene* scene, Sprite* sprite, int32_t column, int32_t
 }
 
 void blowBubble(Scene* scene, Sprite& emitter, int32_t column, int32_t row) {
-    Sprite bubble(kBubbleFrames, std::string_view(), 3, emitter.depth - 1, 1, "bubble");
-    bubble.randomizeColors(scene->state.random);
+    Sprite bubble(kBubbleFrames, std::string_view(), 3, emitter.depth - 1, 1, "bubble", scene->state.random);
     bubble.underwater = 1;
     bubble.onDeath = maybeSplash;
     const int64_t bubbleRow = int64_t{row} + emitter.height() / 2;
@@ -90,8 +89,7 @@ void maybeSplash(int32_t, Scene* scene, Sprite* sprite, int32_t column, int32_t 
 }
 
 void spawnSplash(Scene* scene, Sprite& bubble, int32_t column, int32_t row) {
-    Sprite splash(kSplashFrames, std::string_view(), 3, bubble.depth, 1, "splash");
-    splash.randomizeColors(scene->state.random);
+    Sprite splash(kSplashFrames, std::string_view(), 3, bubble.depth, 1, "splash", scene->state.random);
     splash.lifetime = ticksOf(scene->state, 200);
     splash.framePeriod = std::max(splash.lifetime / 4, 1);
     spawnSprite(*scene, splash, saturate32(int64_t{column} - 1), saturate32(int64_t{row} - 1), 0, interval(*scene) * -0.005, 0, 0);

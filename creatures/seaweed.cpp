@@ -66,8 +66,7 @@ void spawnSeaweed(Scene* scene) {
     if (m <= 4) m = 4;
     const int32_t height = randomInRange(random, 0, m) + 3;
     const int32_t depth = randomInRange(random, 1, 10) == 10 ? randomInRange(random, 3, 20) : 21;
-    Sprite stalk("", std::string_view(), 2, depth, 1, "seaweed");
-    stalk.randomizeColors(random);
+    Sprite stalk("", std::string_view(), 2, depth, 1, "seaweed", random);
     stalk.addFrame("");
     stalk.param1 = height;
     stalk.param2 = 1;

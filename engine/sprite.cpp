@@ -32,6 +32,18 @@ Sprite::Sprite(std::span<const std::string_view> frames, TextArg mask, int32_t c
     for (size_t i = 1; i < frames.size(); ++i) addFrame(frames[i]);
 }
 
+Sprite::Sprite(std::string_view frame, TextArg mask, int32_t color, int32_t depth, int32_t facingRight, TextArg name,
+               RandomSource& random)
+    : Sprite(frame, mask, color, depth, facingRight, name) {
+    randomizeColors(random);
+}
+
+Sprite::Sprite(std::span<const std::string_view> frames, TextArg mask, int32_t color, int32_t depth,
+               int32_t facingRight, TextArg name, RandomSource& random)
+    : Sprite(frames, mask, color, depth, facingRight, name) {
+    randomizeColors(random);
+}
+
 void Sprite::resetDefaults() {
     live = false;
     cachedHeight = cachedWidth = -1;

@@ -54,10 +54,15 @@ struct Sprite {
 
     // One empty frame, empty masks, colour 15, depth 0, facing right, no name.
     Sprite();
-    // The mask's colour classes stay as authored until randomizeColors resolves them.
+    // With a mask, its colour classes are drawn from random as randomizeColors does.
+    Sprite(std::string_view frame, TextArg mask, int32_t color, int32_t depth, int32_t facingRight,
+           TextArg name, RandomSource& random);
+    // frames must hold at least one text; they are kept in order.
+    Sprite(std::span<const std::string_view> frames, TextArg mask, int32_t color, int32_t depth,
+           int32_t facingRight, TextArg name, RandomSource& random);
+    // The same without drawing: a mask stays as authored until randomizeColors.
     Sprite(std::string_view frame, TextArg mask, int32_t color, int32_t depth, int32_t facingRight,
            TextArg name);
-    // frames must hold at least one text; they are kept in order.
     Sprite(std::span<const std::string_view> frames, TextArg mask, int32_t color, int32_t depth,
            int32_t facingRight, TextArg name);
 

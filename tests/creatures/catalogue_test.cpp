@@ -79,7 +79,7 @@ enum class Enters { NotAtAll, LastColumn, FirstColumn, BothSides };
 
 struct Expected {
     const char* name;
-    Sprite& (*get)();
+    Sprite& (*get)(Catalogue&);
     size_t frames;
     int32_t rows;
     int32_t columns;
@@ -89,7 +89,7 @@ struct Expected {
     Enters enters;
 };
 
-#define TEMPLATE(member) [] () -> Sprite& { return catalogue().member; }
+#define TEMPLATE(member) [](Catalogue& art) -> Sprite& { return art.member; }
 
 const Expected kTemplates[] = {
     {"water_lines", TEMPLATE(water), 1, 1, 0, 3, 22, 1, Enters::NotAtAll},
@@ -136,16 +136,25 @@ const Expected kTemplates[] = {
 
 #undef TEMPLATE
 
+// A catalogue of the test's own, made from the drawings at the first look.
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetCatalogue(); }
-    void TearDown() override { resetCatalogue(); }
+    Catalogue& catalogue() { return templates_.get(random_); }
+    // Every template made again from the drawings.
+    void resetCatalogue() {
+        templates_ = Templates();
+        catalogue();
+    }
+
+private:
+    RandomSource random_ = secureRandomSource();
+    Templates templates_;
 };
 
 TEST_F(CatalogueTest, EveryTemplateHasTheSizeColourDepthAndFacingOfTheTable) {
     for (const Expected& e : kTemplates) {
         SCOPED_TRACE(e.name);
-        Sprite& sprite = e.get();
+        Sprite& sprite = e.get(catalogue());
         ASSERT_TRUE(sprite.name.has_value());
         EXPECT_EQ(*sprite.name, e.name);
         EXPECT_EQ(sprite.frames.size(), e.frames);
@@ -160,7 +169,7 @@ TEST_F(CatalogueTest, EveryTemplateHasTheSizeColourDepthAndFacingOfTheTable) {
 TEST_F(CatalogueTest, TemplatesKeepTheFreshSpriteDefaultsForEveryOtherField) {
     for (const Expected& e : kTemplates) {
         SCOPED_TRACE(e.name);
-        const Sprite& sprite = e.get();
+        const Sprite& sprite = e.get(catalogue());
         EXPECT_FALSE(sprite.live);
         EXPECT_EQ(sprite.lifetime, -1);
         EXPECT_EQ(sprite.framePeriod, -1);
@@ -185,7 +194,7 @@ TEST_F(CatalogueTest, TheColumnThatEntersFirstDrawsSomething) {
     for (const Expected& e : kTemplates) {
         if (e.enters == Enters::NotAtAll) continue;
         SCOPED_TRACE(e.name);
-        Sprite& sprite = e.get();
+        Sprite& sprite = e.get(catalogue());
         const std::vector<std::string> rows = rowsOf(sprite.frames.front());
         auto drawsIn = [&](size_t column) {
             return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
@@ -205,7 +214,7 @@ TEST_F(CatalogueTest, TheColumnThatEntersFirstDrawsSomething) {
 TEST_F(CatalogueTest, OnlyFishNamesBeginWithFish) {
     const Catalogue& art = catalogue();
     for (const Expected& e : kTemplates) {
-        const Sprite* sprite = &e.get();
+        const Sprite* sprite = &e.get(catalogue());
         const bool inFishTable =
             sprite >= art.fishTable.data() && sprite < art.fishTable.data() + art.fishTable.size();
         EXPECT_EQ(std::string_view(*sprite->name).starts_with("fish"), inFishTable) << e.name;
@@ -412,8 +421,7 @@ TEST_F(CatalogueTest, WhaleBodiesHaveTheirBlowholeOverTheStem) {
 
 // Every drawing with an outline, as built (the whales' spout drops and the splat's are
 // scattered on purpose and have none).
-std::vector<Sprite*> outlinedTemplates() {
-    Catalogue& art = catalogue();
+std::vector<Sprite*> outlinedTemplates(Catalogue& art) {
     std::vector<Sprite*> all = {&art.castle, &art.diver, &art.skull, &art.ufo};
     for (auto* pair : {&art.ship, &art.whale, &art.shark, &art.monster, &art.ducks, &art.swan, &art.bigFish}) {
         for (Sprite& sprite : *pair) all.push_back(&sprite);
@@ -426,7 +434,7 @@ std::vector<Sprite*> outlinedTemplates() {
 // behind show through the body. Every "$" must reach the edge of the box through other "$"
 // cells (cells past the end of a row count as "$").
 TEST_F(CatalogueTest, TransparentCellsLieOnlyOutsideTheOutline) {
-    for (Sprite* sprite : outlinedTemplates()) {
+    for (Sprite* sprite : outlinedTemplates(catalogue())) {
         SCOPED_TRACE(*sprite->name);
         const size_t width = static_cast<size_t>(sprite->width());
         for (size_t f = 0; f < sprite->frames.size(); ++f) {

@@ -52,9 +52,9 @@ TEST_F(SpawnFishTest, CrossesTheGridInTheDrawnTimeHalvedOnNarrowGrids) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(c.columns, 30, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         Sprite fish = blockTemplate(6, 3, c.facingRight);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         script(random, 0, 0, c.crossingMs, uForReal(-0.01, 0.01, 0), uForReal(-1, 1, 0));
         spawnFish(&scene, fish);
         Sprite* live = testing::onlyLive(scene, "fishblock");
@@ -75,7 +75,7 @@ TEST_F(SpawnFishTest, AccelerationAndDriftSpanTheirRanges) {
         for (const Case& c : cases) {
             Scene& scene = makeScene(80, 30, 10);
             Sprite fish = blockTemplate(6, 3, facingRight);
-            ScriptedRandom random;
+            ScriptedRandom random(state().random);
             script(random, 0, 0, 15000, c.u, c.u);
             spawnFish(&scene, fish);
             Sprite* live = testing::onlyLive(scene, "fishblock");
@@ -103,9 +103,9 @@ TEST_F(SpawnFishTest, EntersWithExactlyOneColumnOnTheGridAndIsSeenAtOnce) {
         pass();
         EXPECT_TRUE(live->live) << "a fish that just entered is drawn and kept";
         int32_t inked = 0;
-        for (int32_t column = 0; column < 80; ++column) inked += testing::columnHasInk(column) ? 1 : 0;
+        for (int32_t column = 0; column < 80; ++column) inked += testing::columnHasInk(grid(), column) ? 1 : 0;
         EXPECT_EQ(inked, 1);
-        EXPECT_TRUE(testing::columnHasInk(c.inkColumn));
+        EXPECT_TRUE(testing::columnHasInk(grid(), c.inkColumn));
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(SpawnFishTest, RowLiesBetweenTheWaterLineAndTheBottom) {
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, c.rows, c.waterRow);
         Sprite fish = blockTemplate(5, c.height, 1);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         script(random, 0, c.u, 15000, 0, 0);
         spawnFish(&scene, fish);
         Sprite* live = testing::onlyLive(scene, "fishblock");
@@ -138,7 +138,7 @@ TEST_F(SpawnFishTest, WritesItsFieldsIntoTheTemplateAndLeavesTheOthers) {
     fish.param1 = 7;
     fish.lifetime = 55;
     fish.framePeriod = 3;
-    ScriptedRandom random(kMaxU);
+    ScriptedRandom random(state().random, kMaxU);
     const int32_t slot = spawnFish(&scene, fish);
     ASSERT_EQ(slot, 0);
     for (Sprite* sprite : {&fish, &scene.slots[0]}) {
@@ -184,24 +184,24 @@ TEST_F(RepopulateTest, SchedulesOneTickThenSpawnsOnTheFirstTickPastTheDueTick) {
     const Case cases[] = {{6, 100, 15000, 26}, {8, 2000, 15000, 1}, {1, 100, 10000, 101}, {3, 1000000, 20000, 1}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, 10);
-        processState().tickInterval = c.tickInterval;
-        processState().nextFishTick = 0;
+        state().tickInterval = c.tickInterval;
+        state().nextFishTick = 0;
         scene.tick = 40;
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.pick(10000, 20000, c.delayMs);
         repopulateFish(&scene, c.fishCount);
         SCOPED_TRACE(::testing::Message() << "fish count " << c.fishCount << " interval " << c.tickInterval);
-        EXPECT_EQ(processState().nextFishTick, 40 + c.wait - 1);
+        EXPECT_EQ(state().nextFishTick, 40 + c.wait - 1);
         EXPECT_EQ(scene.liveCount, 0) << "nothing spawned while scheduling";
         for (scene.tick = 41; scene.tick < 40 + c.wait; ++scene.tick) repopulateFish(&scene, c.fishCount);
         EXPECT_EQ(scene.liveCount, 0) << "nothing before the due tick is passed";
         repopulateFish(&scene, c.fishCount);
         EXPECT_EQ(scene.liveCount, 1);
-        EXPECT_EQ(processState().nextFishTick, 0);
+        EXPECT_EQ(state().nextFishTick, 0);
         ++scene.tick;
         random.pick(10000, 20000, c.delayMs);
         repopulateFish(&scene, c.fishCount);
-        EXPECT_EQ(processState().nextFishTick, scene.tick + c.wait - 1) << "the next one is scheduled at once";
+        EXPECT_EQ(state().nextFishTick, scene.tick + c.wait - 1) << "the next one is scheduled at once";
         EXPECT_EQ(scene.liveCount, 1);
     }
 }
@@ -211,15 +211,15 @@ TEST_F(RepopulateTest, NoFishCountNoFish) {
         Scene& scene = makeScene(80, 30, 10);
         for (scene.tick = 1; scene.tick < 500; ++scene.tick) repopulateFish(&scene, fishCount);
         EXPECT_EQ(scene.liveCount, 0);
-        EXPECT_EQ(processState().nextFishTick, 0);
+        EXPECT_EQ(state().nextFishTick, 0);
     }
 }
 
 TEST_F(RepopulateTest, PicksARandomTableEntryAndSwitchesItsBubblesOn) {
     Scene& scene = makeScene(80, 30, 10);
-    processState().nextFishTick = 5;
+    state().nextFishTick = 5;
     scene.tick = 6;
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(0, 17, 11);
     repopulateFish(&scene, 6);
     ASSERT_NE(testing::onlyLive(scene, "fish12"), nullptr);
@@ -236,9 +236,9 @@ TEST_F(RepopulateTest, FishOfATemplateNeverPickedStaySilent) {
     ASSERT_GE(silent, 0);
     EXPECT_EQ(scene.slots[static_cast<size_t>(silent)].param1, 0);
 
-    processState().nextFishTick = 1;
+    state().nextFishTick = 1;
     scene.tick = 2;
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(0, 17, 3);
     repopulateFish(&scene, 6);
     ASSERT_EQ(testing::liveNamed(scene, "fish04").size(), 2u);
@@ -272,7 +272,7 @@ TEST_F(BubbleTest, FishBlowBubblesOnlyOnceSwitchedOnAndThenRarely) {
     for (const Case& c : cases) {
         clearSprites(scene);
         fish.param1 = c.param1;
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.pick(0, 100, c.chance);
         fishBubbles(1, &scene, &fish, 20, 20);
         EXPECT_EQ(bubbleCount(), c.bubbles) << "param1 " << c.param1 << " chance " << c.chance;
@@ -292,7 +292,7 @@ TEST_F(BubbleTest, DiverBubblesComeMoreOftenFromAboveHisMiddle) {
     for (const Case& c : cases) {
         clearSprites(scene);
         diver.param1 = c.param1;
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.pick(0, 100, c.chance);
         diverBubbles(1, &scene, &diver, 30, 20);
         ASSERT_EQ(bubbleCount(), c.bubbles) << "param1 " << c.param1 << " chance " << c.chance;
@@ -346,7 +346,7 @@ TEST_F(BubbleTest, FramesSpreadOverTheRiseToTheWaterLine) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, c.waterRow);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         Sprite emitter = blockTemplate(6, 5, 1);
         blowBubble(&scene, emitter, 10, c.emitterRow);
         Sprite* bubble = testing::onlyLive(scene, "bubble");
@@ -361,12 +361,12 @@ TEST_F(BubbleTest, RisesIsClippedAtTheWaterLineAndMaySplashThere) {
     Sprite emitter = blockTemplate(6, 1, 1);
     emitter.depth = 12;
     blowBubble(&scene, emitter, 10, 12);  // right-facing: column 16, row 12; rises 2 rows a tick
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     pass();
-    EXPECT_EQ(testing::cellAt(16, 12), '.');
+    EXPECT_EQ(testing::cellAt(grid(), 16, 12), '.');
     moveSprites(scene);
     pass();
-    EXPECT_EQ(testing::cellAt(16, 10), '.') << "the water line itself is still under water";
+    EXPECT_EQ(testing::cellAt(grid(), 16, 10), '.') << "the water line itself is still under water";
     moveSprites(scene);
     random.pick(0, 100, 91);
     pass();
@@ -385,12 +385,12 @@ TEST_F(SplashTest, OneBubbleInElevenEndsInASplash) {
     Sprite bubble;
     for (int32_t chance : {90, 91}) {
         clearSprites(scene);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.pick(0, 100, chance);
         maybeSplash(1, &scene, &bubble, 10, 10);
         EXPECT_EQ(testing::liveNamed(scene, "splash").size(), chance > 90 ? 1u : 0u) << "chance " << chance;
     }
-    ScriptedRandom always(kMaxU);
+    ScriptedRandom always(state().random, kMaxU);
     maybeSplash(1, nullptr, &bubble, 10, 10);
     maybeSplash(1, &scene, nullptr, 10, 10);
 }
@@ -403,7 +403,7 @@ TEST_F(SplashTest, LifetimeAndFramePeriodFollowTheTickInterval) {
     const Case cases[] = {{100, 2, 1, -0.5}, {15, 13, 3, -0.075}, {250, 1, 1, -1.25}, {40, 5, 1, -0.2}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         Sprite bubble(".", std::nullopt, 3, 14, 1, "bubble");
         spawnSplash(&scene, bubble, 20, 5);
         Sprite* splash = testing::onlyLive(scene, "splash");
@@ -421,7 +421,7 @@ TEST_F(SplashTest, LifetimeAndFramePeriodFollowTheTickInterval) {
 
 TEST_F(SplashTest, PlaysItsFourFramesAndExpires) {
     Scene& scene = makeScene(20, 20);
-    processState().tickInterval = 15;  // lifetime 13, a new frame every 3 passes
+    state().tickInterval = 15;  // lifetime 13, a new frame every 3 passes
     Sprite bubble;
     spawnSplash(&scene, bubble, 10, 10);
     const std::vector<std::string> frames = {
@@ -434,11 +434,11 @@ TEST_F(SplashTest, PlaysItsFourFramesAndExpires) {
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->frames, frames);
     pass();
-    EXPECT_EQ(testing::cellAt(9, 9), '\\');
-    EXPECT_EQ(testing::cellAt(10, 10), ' ') << "spaces blank out what lies behind";
+    EXPECT_EQ(testing::cellAt(grid(), 9, 9), '\\');
+    EXPECT_EQ(testing::cellAt(grid(), 10, 10), ' ') << "spaces blank out what lies behind";
     for (int i = 2; i <= 10; ++i) pass();
-    EXPECT_EQ(testing::cellAt(9, 10), '*') << "the fourth frame from the tenth pass";
-    EXPECT_FALSE(testing::rowHasInk(9));
+    EXPECT_EQ(testing::cellAt(grid(), 9, 10), '*') << "the fourth frame from the tenth pass";
+    EXPECT_FALSE(testing::rowHasInk(grid(), 9));
     pass();
     pass();
     EXPECT_TRUE(splash->live);

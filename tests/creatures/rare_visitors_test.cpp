@@ -51,8 +51,8 @@ TEST_F(DiverTest, StandsOnTheBottomForFiveToTwentySeconds) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(c.columns, 30, 10);
-        processState().tickInterval = c.tickInterval;
-        ScriptedRandom random(c.u);
+        state().tickInterval = c.tickInterval;
+        ScriptedRandom random(state().random, c.u);
         spawnDiver(&scene, kSurfaceRow);
         Sprite* diver = testing::onlyLive(scene, "diver");
         ASSERT_NE(diver, nullptr);
@@ -68,7 +68,7 @@ TEST_F(DiverTest, StandsOnTheBottomForFiveToTwentySeconds) {
 
 TEST_F(DiverTest, BlowsBubblesWhileStandingAndIsGoneWhenHisTimeIsUp) {
     Scene& scene = makeScene(40, 30, 10);
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(5000, 20000, 5000);  // 50 ticks
     spawnDiver(&scene, kSurfaceRow);
     random.setFallback(kMaxU);  // every bubble chance taken
@@ -117,15 +117,15 @@ TEST_F(CreditsTest, UnfoldsOnTheBottomEvenWhereTheGridIsTooNarrow) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(c.columns, c.rows, 10);
-        ScriptedRandom random(c.u);
+        ScriptedRandom random(state().random, c.u);
         spawnCredits(&scene, kSurfaceRow);
         ASSERT_NE(rising(), nullptr);
         EXPECT_EQ(rising()->x, c.column) << c.columns << " columns, u " << c.u;
         EXPECT_EQ(rising()->y, c.rows - 7);
         pass();
         ASSERT_NE(rising(), nullptr) << "the bottom rule is drawn from the first tick";
-        EXPECT_TRUE(testing::rowHasInk(c.rows - 1));
-        EXPECT_FALSE(testing::rowHasInk(c.rows - 2)) << "only the rule at first";
+        EXPECT_TRUE(testing::rowHasInk(grid(), c.rows - 1));
+        EXPECT_FALSE(testing::rowHasInk(grid(), c.rows - 2)) << "only the rule at first";
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(CreditsTest, RisingBannerPlaysEachFrameForTwoHundredMilliseconds) {
     const Case cases[] = {{100, 2}, {15, 13}, {1000, 1}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(60, 25, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         spawnCredits(&scene, kSurfaceRow);
         ASSERT_NE(rising(), nullptr);
         EXPECT_EQ(rising()->framePeriod, c.period);
@@ -157,7 +157,7 @@ TEST_F(CreditsTest, RisingBannerPlaysEachFrameForTwoHundredMilliseconds) {
 
 TEST_F(CreditsTest, CompleteBannerTakesOverWhereTheRisingOneStood) {
     Scene& scene = makeScene(60, 25, 10);
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(0, 13, 9);
     spawnCredits(&scene, kSurfaceRow);
     for (int i = 0; i < 13; ++i) pass();
@@ -172,8 +172,8 @@ TEST_F(CreditsTest, CompleteBannerTakesOverWhereTheRisingOneStood) {
     EXPECT_EQ(banner->y, 18);
     EXPECT_EQ(banner->lifetime, 300);
     pass();
-    EXPECT_TRUE(testing::rowHasInk(18)) << "the whole banner shows from the next tick";
-    EXPECT_TRUE(testing::rowHasInk(24));
+    EXPECT_TRUE(testing::rowHasInk(grid(), 18)) << "the whole banner shows from the next tick";
+    EXPECT_TRUE(testing::rowHasInk(grid(), 24));
     for (int i = 2; i <= 299; ++i) pass();
     EXPECT_NE(complete(), nullptr);
     pass();
@@ -189,7 +189,7 @@ TEST_F(CreditsTest, CompleteBannerLivesTenToThirtySeconds) {
     const Case cases[] = {{0, 100}, {kMaxU, 300}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(60, 25, 10);
-        ScriptedRandom random(c.u);
+        ScriptedRandom random(state().random, c.u);
         Sprite dying;
         showCreditBanner(1, &scene, &dying, -4, 18);
         ASSERT_NE(complete(), nullptr);
@@ -229,8 +229,8 @@ TEST_F(SkullTest, LiesOnTheBottomShortOfTheLastColumn) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(c.columns, 30, 10);
-        processState().tickInterval = c.tickInterval;
-        ScriptedRandom random(c.u);
+        state().tickInterval = c.tickInterval;
+        ScriptedRandom random(state().random, c.u);
         spawnSkull(&scene, kSurfaceRow);
         Sprite* skull = testing::onlyLive(scene, "skull");
         ASSERT_NE(skull, nullptr);
@@ -251,7 +251,7 @@ TEST_F(SkullTest, IsClippedAtTheWaterLineOnALowGrid) {
     spawnSkull(&scene, kSurfaceRow);
     pass();
     ASSERT_NE(testing::onlyLive(scene, "skull"), nullptr);
-    EXPECT_FALSE(testing::rowHasInk(0));
+    EXPECT_FALSE(testing::rowHasInk(grid(), 0));
 }
 
 class UfoTest : public CreatureTest {};
@@ -265,9 +265,9 @@ TEST_F(UfoTest, SwimsLikeAFishWithoutBubbles) {
     const Case cases[] = {{0, 0, 100, 1}, {kMaxU, 1, 100, 1}, {kMaxU, 1, 15, 3}, {0, 0, 50, 1}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         catalogue().ufo.param1 = 1;  // as if an earlier caller had switched bubbles on
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.then(c.facingDraw);
         spawnUfo(&scene, kSurfaceRow);
         Sprite* ufo = testing::onlyLive(scene, "UFO");

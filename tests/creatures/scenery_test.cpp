@@ -33,7 +33,7 @@ TEST_F(WaterFrameTest, EachLineIsTheShortestRunOfWholePatternsReachingTheWidth) 
     };
     const Case cases[] = {{100, 132}, {33, 33}, {34, 66}, {1, 33}, {0, 0}, {-5, 0}};
     for (const Case& c : cases) {
-        buildWaterFrame(c.columns, false);
+        buildWaterFrame(catalogue().water, c.columns, false, state().random);
         Sprite& water = catalogue().water;
         ASSERT_EQ(water.frames.size(), 1u);
         const std::vector<std::string> lines = linesOf(water.frames[0]);
@@ -45,7 +45,7 @@ TEST_F(WaterFrameTest, EachLineIsTheShortestRunOfWholePatternsReachingTheWidth) 
 }
 
 TEST_F(WaterFrameTest, LinesRepeatTheFourPatternsFromTheTopDown) {
-    buildWaterFrame(34, false);
+    buildWaterFrame(catalogue().water, 34, false, state().random);
     const std::vector<std::string> lines = linesOf(catalogue().water.frames[0]);
     const std::string patterns[] = {
         "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
@@ -63,7 +63,7 @@ TEST_F(WaterFrameTest, HiddenWaterIsOneLineOfSpacesAsWideAsTheGrid) {
     };
     const Case cases[] = {{7, "       \n"}, {100, std::string(100, ' ') + "\n"}, {0, "\n"}};
     for (const Case& c : cases) {
-        buildWaterFrame(c.columns, true);
+        buildWaterFrame(catalogue().water, c.columns, true, state().random);
         Sprite& water = catalogue().water;
         ASSERT_EQ(water.frames.size(), 1u);
         EXPECT_EQ(water.frames[0], c.frame) << "columns " << c.columns;
@@ -76,21 +76,21 @@ TEST_F(WaterFrameTest, KeepsColourAndDepthFacesRightAndHasNoFixedColours) {
     water.color = 5;
     water.depth = 17;
     water.facingRight = 0;
-    buildWaterFrame(40, false);
+    buildWaterFrame(catalogue().water, 40, false, state().random);
     EXPECT_EQ(water.color, 5);
     EXPECT_EQ(water.depth, 17);
     EXPECT_EQ(water.facingRight, 1);
     ASSERT_TRUE(water.mask.has_value());
     EXPECT_EQ(*water.mask, "");
     // A rebuild for another width replaces the frame instead of adding one.
-    buildWaterFrame(70, false);
+    buildWaterFrame(catalogue().water, 70, false, state().random);
     EXPECT_EQ(water.frames.size(), 1u);
     EXPECT_EQ(water.width(), 99);
 }
 
 TEST_F(WaterFrameTest, LowestLineLetsTheDeepShowThroughItsGaps) {
     Scene& scene = makeScene(33, 20);
-    buildWaterFrame(33, false);
+    buildWaterFrame(catalogue().water, 33, false, state().random);
     Sprite behind(std::string(33, '#'), std::nullopt, 1, 30, 1, "behind");
     spawnSprite(scene, behind, 0, 9, 0, 0, 0, 0);
     spawnSprite(scene, catalogue().water, 0, 6, 0, 0, 0, 0);
@@ -98,9 +98,9 @@ TEST_F(WaterFrameTest, LowestLineLetsTheDeepShowThroughItsGaps) {
     const std::string lowest = "^^$$$$$$^^^^$$$$$$^^^$$$$^^^^^^$$";
     for (int32_t column = 0; column < 33; ++column) {
         const char expected = lowest[static_cast<size_t>(column)] == '$' ? '#' : '^';
-        EXPECT_EQ(testing::cellAt(column, 9), expected) << "column " << column;
+        EXPECT_EQ(testing::cellAt(grid(), column, 9), expected) << "column " << column;
     }
-    EXPECT_EQ(testing::cellAt(0, 6), '~');
+    EXPECT_EQ(testing::cellAt(grid(), 0, 6), '~');
 }
 
 class CastleTest : public CreatureTest {
@@ -145,7 +145,7 @@ TEST_F(CastleTest, StandsOnTheBottomAtARandomColumnOfTheRoomLeft) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(c.columns, c.rows, c.waterRow);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.then(0).then(c.columnDraw);
         placeCastle(&scene);
         const std::vector<Sprite*> placed = castles();
@@ -169,8 +169,8 @@ TEST_F(CastleTest, LivesThirtySecondsToFiveMinutes) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, 10);
-        processState().tickInterval = c.tickInterval;
-        ScriptedRandom random;
+        state().tickInterval = c.tickInterval;
+        ScriptedRandom random(state().random);
         random.then(c.draw);
         placeCastle(&scene);
         ASSERT_EQ(castles().size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(CastleTest, LivesThirtySecondsToFiveMinutes) {
 
 TEST_F(CastleTest, IsReplacedAtANewColumnWhenItsLifetimeRunsOut) {
     Scene& scene = makeScene(80, 30, 10);
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(30000, 300000, 30000).pick(0, 49, 10);
     placeCastle(&scene);
     const Sprite* first = castles().at(0);
@@ -201,7 +201,7 @@ TEST_F(CastleTest, IsReplacedAtANewColumnWhenItsLifetimeRunsOut) {
     EXPECT_EQ(now[0]->age, 1) << "the new castle is first drawn in the next pass";
     pass();
     bool bottomDrawn = false;
-    for (int32_t column = 37; column < 37 + 31; ++column) bottomDrawn |= testing::cellAt(column, 29) != 0;
+    for (int32_t column = 37; column < 37 + 31; ++column) bottomDrawn |= testing::cellAt(grid(), column, 29) != 0;
     EXPECT_TRUE(bottomDrawn) << "the new castle stands on the last row";
 }
 

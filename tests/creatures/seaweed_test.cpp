@@ -96,8 +96,8 @@ TEST_F(SpawnSeaweedTest, DrawsSpanHeightDepthColumnSwayAndLifetime) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(40, c.rows);
-        processState().tickInterval = c.tickInterval;
-        ScriptedRandom random(c.u);
+        state().tickInterval = c.tickInterval;
+        ScriptedRandom random(state().random, c.u);
         spawnSeaweed(&scene);
         Sprite* stalk = testing::onlyLive(scene, "seaweed");
         ASSERT_NE(stalk, nullptr);
@@ -133,7 +133,7 @@ TEST_F(SpawnSeaweedTest, OneStalkInTenStandsAtARandomDepth) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(40, 25);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.then(0).then(c.chance);
         if (c.chance == testing::uFor(1, 10, 10)) random.then(c.depthDraw);
         spawnSeaweed(&scene);
@@ -145,7 +145,7 @@ TEST_F(SpawnSeaweedTest, OneStalkInTenStandsAtARandomDepth) {
 TEST_F(SpawnSeaweedTest, TwoColumnGridPlantsInColumnOne) {
     for (uint32_t u : {0u, kMaxU / 2, kMaxU}) {
         Scene& scene = makeScene(2, 25);
-        ScriptedRandom random(u);
+        ScriptedRandom random(state().random, u);
         spawnSeaweed(&scene);
         ASSERT_EQ(testing::liveNamed(scene, "seaweed").size(), 1u);
         EXPECT_EQ(testing::liveNamed(scene, "seaweed")[0]->x, 1) << "u " << u;
@@ -154,13 +154,13 @@ TEST_F(SpawnSeaweedTest, TwoColumnGridPlantsInColumnOne) {
 
 TEST_F(SpawnSeaweedTest, PlantedStalkShowsOneStrandOnTheLastRow) {
     Scene& scene = makeScene(40, 25);
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.pick(0, 5, 4).then(0).colors().then(0).pick(0, 38, 19);
     spawnSeaweed(&scene);
     pass();
     ASSERT_EQ(testing::liveNamed(scene, "seaweed").size(), 1u) << "a planted stalk draws on its first pass";
-    EXPECT_TRUE(testing::cellAt(20, 24) == ')' || testing::cellAt(21, 24) == ')');
-    EXPECT_FALSE(testing::rowHasInk(23)) << "only the bottom row shows at planting";
+    EXPECT_TRUE(testing::cellAt(grid(), 20, 24) == ')' || testing::cellAt(grid(), 21, 24) == ')');
+    EXPECT_FALSE(testing::rowHasInk(grid(), 23)) << "only the bottom row shows at planting";
 }
 
 class SeaweedGrowthTest : public CreatureTest {

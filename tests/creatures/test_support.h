@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "creatures/catalogue.h"
+#include "creatures/scene_routines.h"
+#include "engine/aquarium_state.h"
 #include "engine/cell_grid.h"
 #include "engine/pool.h"
-#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -34,13 +35,15 @@ inline uint32_t uForReal(double low, double high, double value) {
     return static_cast<uint32_t>(std::llround((value - low) / (high - low) * 4294967295.0));
 }
 
-// Hands out queued values in order, then `fallback` forever.
+// Hands out queued values in order, then `fallback` forever, to every draw of the source
+// it is put into (a state's random), which gets its previous source back at the end.
 class ScriptedRandom {
 public:
-    explicit ScriptedRandom(uint32_t fallback = 0) : fallback_(fallback) {
-        setRandomSource([this] { return next(); });
+    explicit ScriptedRandom(RandomSource& target, uint32_t fallback = 0)
+        : target_(target), previous_(target), fallback_(fallback) {
+        target_ = [this] { return next(); };
     }
-    ~ScriptedRandom() { setRandomSource(nullptr); }
+    ~ScriptedRandom() { target_ = previous_; }
     ScriptedRandom(const ScriptedRandom&) = delete;
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
 
@@ -71,26 +74,29 @@ private:
         return u;
     }
 
+    RandomSource& target_;
+    RandomSource previous_;
     std::deque<uint32_t> queue_;
     uint32_t fallback_;
     int draws_ = 0;
 };
 
-// A presenter with a fixed grid size: the scene draws into sharedGrid() and nothing is shown.
+// A presenter with a fixed grid size: the scene draws into grid and nothing is shown.
 class FakePresenter : public Presenter {
 public:
-    FakePresenter(int32_t columns, int32_t rows) : columns_(columns), rows_(rows) {}
-    void startRenderer(bool) override { sharedGrid().resize(columns_, rows_); }
+    FakePresenter(int32_t columns, int32_t rows, CellGrid& grid) : columns_(columns), rows_(rows), grid_(grid) {}
+    void startRenderer(bool) override { grid_.resize(columns_, rows_); }
     int32_t columns() const override { return columns_; }
     int32_t rows() const override { return rows_; }
     void drawGridAndPresent() override { ++presented; }
-    void restoreBackgroundAndClear() override { sharedGrid().clear(); }
+    void restoreBackgroundAndClear() override { grid_.clear(); }
     void stopRenderer() override {}
     int presented = 0;
 
 private:
     int32_t columns_;
     int32_t rows_;
+    CellGrid& grid_;
 };
 
 // A clock that moves by a fixed step at every reading, so the measured tick period
@@ -133,22 +139,21 @@ inline Sprite* lastSpawned(Scene& scene) {
     return newest;
 }
 
-inline char cellAt(int32_t column, int32_t row) {
-    const CellGrid& grid = sharedGrid();
+inline char cellAt(const CellGrid& grid, int32_t column, int32_t row) {
     return static_cast<char>(grid.chars[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
                                         static_cast<size_t>(column)]);
 }
 
-inline bool columnHasInk(int32_t column) {
-    for (int32_t row = 0; row < sharedGrid().rows; ++row) {
-        if (cellAt(column, row) != 0) return true;
+inline bool columnHasInk(const CellGrid& grid, int32_t column) {
+    for (int32_t row = 0; row < grid.rows; ++row) {
+        if (cellAt(grid, column, row) != 0) return true;
     }
     return false;
 }
 
-inline bool rowHasInk(int32_t row) {
-    for (int32_t column = 0; column < sharedGrid().columns; ++column) {
-        if (cellAt(column, row) != 0) return true;
+inline bool rowHasInk(const CellGrid& grid, int32_t row) {
+    for (int32_t column = 0; column < grid.columns; ++column) {
+        if (cellAt(grid, column, row) != 0) return true;
     }
     return false;
 }
@@ -160,26 +165,40 @@ inline void fillPool(Scene& scene) {
     }
 }
 
-// Fresh process-wide state for every test: schedules, catalogue, randomness, grid.
+// A fresh aquarium for every test: schedules, templates, randomness, grid, with the
+// creature routines plugged in.
 class CreatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setRandomSource(nullptr);
-        resetSchedules();
-        resetCatalogue();
-        processState().tickInterval = 100;
-    }
-    void TearDown() override {
-        setRandomSource(nullptr);
-        resetSchedules();
-        resetCatalogue();
-        processState().clock = steadyClock();
+        plugCreatureRoutines(state_, templates_);
+        state_.tickInterval = 100;
+        // Made now, their colours from the secure source, before a test scripts the draws.
+        catalogue();
     }
 
-    // A scene of columns x rows drawing into the shared grid, sized to match.
+    AquariumState& state() { return state_; }
+    CellGrid& grid() { return grid_; }
+    // The templates, made (their colours drawn) the first time they are asked for.
+    Catalogue& catalogue() { return templates_.get(state_.random); }
+    // Every template made again from the drawings, undoing what spawners wrote.
+    void resetCatalogue() {
+        templates_ = Templates();
+        catalogue();
+    }
+    // The schedules and tick interval as a new aquarium has them.
+    void resetSchedules() {
+        const AquariumState fresh;
+        state_.tickInterval = fresh.tickInterval;
+        state_.adaptCounter = fresh.adaptCounter;
+        state_.nextFishTick = fresh.nextFishTick;
+        state_.nextEventTick = fresh.nextEventTick;
+        state_.firstEventPending = fresh.firstEventPending;
+    }
+
+    // A scene of columns x rows drawing into the grid, sized to match.
     Scene& makeScene(int32_t columns, int32_t rows, int32_t waterRow = 0) {
-        sharedGrid().resize(columns, rows);
-        scene_ = std::make_unique<Scene>();
+        grid_.resize(columns, rows);
+        scene_ = std::make_unique<Scene>(state_, grid_);
         scene_->columns = columns;
         scene_->rows = rows;
         scene_->waterRow = waterRow;
@@ -188,10 +207,13 @@ protected:
 
     // One tick's worth of drawing, on a cleared grid.
     void pass() {
-        sharedGrid().clear();
+        grid_.clear();
         renderPass(*scene_);
     }
 
+    AquariumState state_;
+    Templates templates_;
+    CellGrid grid_;
     std::unique_ptr<Scene> scene_;
 };
 

@@ -18,7 +18,7 @@ using testing::CreatureTest;
 using testing::kMaxU;
 using testing::ScriptedRandom;
 
-using PairOf = std::array<Sprite, 2>& (*)();
+using PairOf = std::array<Sprite, 2>& (*)(Catalogue&);
 
 struct Crossing {
     const char* name;
@@ -28,13 +28,13 @@ struct Crossing {
 };
 
 const Crossing kCrossings[] = {
-    {"ship", spawnShip, []() -> std::array<Sprite, 2>& { return catalogue().ship; }, 0.014},
-    {"whale", spawnWhale, []() -> std::array<Sprite, 2>& { return catalogue().whale; }, 0.01},
-    {"monster", spawnSeaMonster, []() -> std::array<Sprite, 2>& { return catalogue().monster; }, 0.02},
-    {"ducks", spawnDucks, []() -> std::array<Sprite, 2>& { return catalogue().ducks; }, 0.015},
-    {"swan", spawnSwan, []() -> std::array<Sprite, 2>& { return catalogue().swan; }, 0.015},
-    {"shark", spawnShark, []() -> std::array<Sprite, 2>& { return catalogue().shark; }, 0.04},
-    {"bigfish", spawnBigFish, []() -> std::array<Sprite, 2>& { return catalogue().bigFish; }, 0.02},
+    {"ship", spawnShip, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.ship; }, 0.014},
+    {"whale", spawnWhale, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.whale; }, 0.01},
+    {"monster", spawnSeaMonster, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.monster; }, 0.02},
+    {"ducks", spawnDucks, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.ducks; }, 0.015},
+    {"swan", spawnSwan, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.swan; }, 0.015},
+    {"shark", spawnShark, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.shark; }, 0.04},
+    {"bigfish", spawnBigFish, [](Catalogue& art) -> std::array<Sprite, 2>& { return art.bigFish; }, 0.02},
 };
 
 class VisitorTest : public CreatureTest {
@@ -52,12 +52,12 @@ TEST_F(VisitorTest, EntersAtTheEdgeForItsFacingAndIsSeenOnItsFirstTick) {
         for (Facing facing : {kRight, kLeft}) {
             SCOPED_TRACE(::testing::Message() << visitor.name << (facing == kRight ? " right" : " left"));
             Scene& scene = makeScene(80, 30, 10);
-            ScriptedRandom random;
+            ScriptedRandom random(state().random);
             random.then(facing == kRight ? 0 : kMaxU);
             visitor.spawn(&scene, kSurfaceRow);
             ASSERT_EQ(scene.liveCount, 1);
             Sprite& live = scene.slots[0];
-            Sprite& drawn = visitor.pair()[facing];
+            Sprite& drawn = visitor.pair(catalogue())[facing];
             EXPECT_EQ(*live.name, *drawn.name);
             EXPECT_EQ(live.facingRight, facing == kRight ? 1 : 0);
             EXPECT_EQ(live.x, facing == kRight ? 1 - drawn.width() : 79);
@@ -66,7 +66,7 @@ TEST_F(VisitorTest, EntersAtTheEdgeForItsFacingAndIsSeenOnItsFirstTick) {
             EXPECT_EQ(live.lifetime, -1) << "removed only once off the grid";
             pass();
             EXPECT_TRUE(live.live) << "drew nothing on its first tick";
-            EXPECT_TRUE(testing::columnHasInk(facing == kRight ? 0 : 79));
+            EXPECT_TRUE(testing::columnHasInk(grid(), facing == kRight ? 0 : 79));
             // Leaves at the far edge: once nothing of it is on the grid it is removed.
             live.x = facing == kRight ? 80 : -drawn.width();
             pass();
@@ -79,7 +79,7 @@ TEST_F(VisitorTest, NeedsAGridWiderAndTallerThanItsDrawing) {
     for (const Crossing& visitor : kCrossings) {
         for (Facing facing : {kRight, kLeft}) {
             SCOPED_TRACE(::testing::Message() << visitor.name << (facing == kRight ? " right" : " left"));
-            Sprite& drawn = visitor.pair()[facing];
+            Sprite& drawn = visitor.pair(catalogue())[facing];
             const int32_t width = drawn.width();
             const int32_t height = drawn.height();
             struct Case {
@@ -94,7 +94,7 @@ TEST_F(VisitorTest, NeedsAGridWiderAndTallerThanItsDrawing) {
             };
             for (const Case& c : cases) {
                 Scene& scene = makeScene(c.columns, c.rows, 0);
-                ScriptedRandom random(facing == kRight ? 0 : kMaxU);
+                ScriptedRandom random(state().random, facing == kRight ? 0 : kMaxU);
                 visitor.spawn(&scene, kSurfaceRow);
                 EXPECT_EQ(scene.liveCount, c.spawned ? 1 : 0) << c.columns << "x" << c.rows;
             }
@@ -116,7 +116,7 @@ TEST_F(VisitorTest, SizesOfTheLargeVisitorsSetTheirGridMinimum) {
     for (const Case& c : cases) {
         for (uint32_t facing : {0u, kMaxU}) {
             Scene& scene = makeScene(c.columns, c.rows, 0);
-            ScriptedRandom random(facing);
+            ScriptedRandom random(state().random, facing);
             c.spawn(&scene, kSurfaceRow);
             EXPECT_EQ(scene.liveCount, c.spawned ? 1 : 0) << c.columns << "x" << c.rows << " u " << facing;
         }
@@ -134,7 +134,7 @@ TEST_F(VisitorTest, SurfaceVisitorsSitOnTheFirstWaterLine) {
     for (const Case& c : cases) {
         for (uint32_t facing : {0u, kMaxU}) {
             Scene& scene = makeScene(80, 30, 10);
-            ScriptedRandom random(facing);
+            ScriptedRandom random(state().random, facing);
             c.spawn(&scene, kSurfaceRow);
             ASSERT_EQ(scene.liveCount, 1);
             Sprite& live = scene.slots[0];
@@ -159,8 +159,8 @@ TEST_F(VisitorTest, AnimatedVisitorsGetTheirFramePeriods) {
     };
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 30, 10);
-        processState().tickInterval = c.tickInterval;
-        ScriptedRandom random;
+        state().tickInterval = c.tickInterval;
+        ScriptedRandom random(state().random);
         random.then(0);
         if (c.draw) random.pick(20, 100, *c.draw);
         c.spawn(&scene, kSurfaceRow);
@@ -211,7 +211,7 @@ class DeepVisitorTest : public VisitorTest {};
 
 TEST_F(DeepVisitorTest, SwimsBetweenThreeBelowTheWaterAndThreeAboveTheBottom) {
     for (const Crossing* visitor : {&kCrossings[5], &kCrossings[6]}) {
-        const int32_t height = visitor->pair()[kRight].height();
+        const int32_t height = visitor->pair(catalogue())[kRight].height();
         struct Case {
             int32_t rows, waterRow;
             uint32_t u;
@@ -228,7 +228,7 @@ TEST_F(DeepVisitorTest, SwimsBetweenThreeBelowTheWaterAndThreeAboveTheBottom) {
         };
         for (const Case& c : cases) {
             Scene& scene = makeScene(80, c.rows, c.waterRow);
-            ScriptedRandom random;
+            ScriptedRandom random(state().random);
             random.then(0).then(c.u);
             visitor->spawn(&scene, kSurfaceRow);
             ASSERT_EQ(scene.liveCount, 1) << visitor->name << " rows " << c.rows;
@@ -247,7 +247,7 @@ TEST_F(DeepVisitorTest, SpeedDriftsByAtMostOnePercentPerTick) {
     for (const Case& c : cases) {
         for (uint32_t u : {0u, kMaxU}) {
             Scene& scene = makeScene(80, 40, 10);
-            ScriptedRandom random;
+            ScriptedRandom random(state().random);
             random.then(kMaxU).then(0);  // left-facing, top row
             for (int32_t i = 0; i < c.drawsBeforeDrift; ++i) random.then(0);
             random.then(u);
@@ -264,7 +264,7 @@ TEST_F(DeepVisitorTest, SpeedDriftsByAtMostOnePercentPerTick) {
 
 TEST_F(DeepVisitorTest, SharkBitesWithItsTeeth) {
     Scene& scene = makeScene(80, 40, 10);
-    ScriptedRandom random(kMaxU);  // the left-facing shark
+    ScriptedRandom random(state().random, kMaxU);  // the left-facing shark
     spawnShark(&scene, kSurfaceRow);
     ASSERT_EQ(scene.liveCount, 1);
     const Sprite& live = scene.slots[0];
@@ -284,7 +284,7 @@ TEST_F(DeepVisitorTest, BigFishGetsNewColoursAndADepthAndIsNotClippedAtTheWater)
     const Case cases[] = {{0, 3, 'c'}, {kMaxU, 25, 'M'}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 40, 10);
-        ScriptedRandom random(c.u);
+        ScriptedRandom random(state().random, c.u);
         spawnBigFish(&scene, kSurfaceRow);
         ASSERT_EQ(scene.liveCount, 1);
         Sprite& live = scene.slots[0];
@@ -375,7 +375,7 @@ TEST_F(SharkBiteTest, SplatDriftsTheFishsWayAndFadesInWholeTicks) {
     const Case cases[] = {{100, 1, 28, 7, 0.5}, {100, 0, 28, 7, -0.5}, {15, 0, 186, 46, -0.5}, {5000, 1, 1, 1, 0.5}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 40, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         Sprite& fish = liveFish(scene, 30, 20, 4, 2, c.facingRight);
         sharkBite(&scene, &shark_, &fish);
         Sprite* splat = testing::onlyLive(scene, "splat");
@@ -398,7 +398,7 @@ TEST_F(SharkBiteTest, SplatShowsItsFifthFrameOnlyWhenTheIntervalIsShort) {
     const Case cases[] = {{100, 28, 3, 7}, {15, 186, 4, 2}};
     for (const Case& c : cases) {
         Scene& scene = makeScene(80, 40, 10);
-        processState().tickInterval = c.tickInterval;
+        state().tickInterval = c.tickInterval;
         Sprite& fish = liveFish(scene, 30, 20, 4, 2, 1);
         sharkBite(&scene, &shark_, &fish);
         Sprite* splat = testing::onlyLive(scene, "splat");
@@ -431,7 +431,7 @@ TEST_F(SharkBiteTest, FishIsGoneEvenWhenThePoolHasNoRoomForTheSplat) {
 TEST_F(SharkBiteTest, ASharkEatsEverySmallFishAtItsTeethInOneTickAndPassesTheRest) {
     for (Facing facing : {kRight, kLeft}) {
         Scene& scene = makeScene(120, 40, 10);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.then(facing == kRight ? 0 : kMaxU).then(0);
         spawnShark(&scene, kSurfaceRow);
         ASSERT_EQ(scene.liveCount, 1);

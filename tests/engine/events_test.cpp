@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "engine/scene.h"
 #include "test_support.h"
 
@@ -22,8 +22,8 @@ struct Visit {
 std::vector<Visit> visits;
 
 template <int32_t Row>
-void visitor(Scene*, int32_t surfaceRow) {
-    visits.push_back({Row, surfaceRow, processState().nextEventTick});
+void visitor(Scene* scene, int32_t surfaceRow) {
+    visits.push_back({Row, surfaceRow, scene ? scene->state.nextEventTick : 0});
 }
 
 // Weights and surface flags of the aquarium's eleven visitors, in table order.
@@ -32,7 +32,9 @@ const SpawnEntry kFullTable[] = {
     {visitor<5>, 10, true},  {visitor<6>, 10, false}, {visitor<7>, 3, false},  {visitor<8>, 10, true},
     {visitor<9>, 10, true},  {visitor<10>, 1, false}, {visitor<11>, 10, false},
 };
-void fallback(Scene*, int32_t surfaceRow) { visits.push_back({0, surfaceRow, processState().nextEventTick}); }
+void fallback(Scene* scene, int32_t surfaceRow) {
+    visits.push_back({0, surfaceRow, scene ? scene->state.nextEventTick : 0});
+}
 
 class EventTest : public test::EngineTest {
 protected:
@@ -81,35 +83,35 @@ TEST_F(EventTest, DrawnNumberPicksTheRowWhoseShareItFallsIn) {
     for (const Case& c : cases) {
         int32_t total = 0;
         const EventTable table = buildEventTable(kFullTable, c.hideWater, total);
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.pushInRange(c.r, 0, total - 1);
-        EXPECT_EQ(pickEvent(table, total, fallback), kFullTable[c.row - 1].spawner)
+        EXPECT_EQ(pickEvent(table, total, fallback, state().random), kFullTable[c.row - 1].spawner)
             << (c.hideWater ? "hidden" : "shown") << " r " << c.r;
         EXPECT_EQ(random.drawn(), 1u);
     }
     int32_t total = 0;
     const EventTable table = buildEventTable(kFullTable, false, total);
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.push(4294967295u);
-    EXPECT_EQ(pickEvent(table, total, fallback), kFullTable[10].spawner) << "the top u stays in the last row";
+    EXPECT_EQ(pickEvent(table, total, fallback, state().random), kFullTable[10].spawner) << "the top u stays in the last row";
 }
 
 TEST_F(EventTest, EmptyTableAnswersWithTheFallback) {
     for (uint32_t u : {0u, 4294967295u}) {
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.push(u);
-        EXPECT_EQ(pickEvent({}, 0, fallback), &fallback);
+        EXPECT_EQ(pickEvent({}, 0, fallback, state().random), &fallback);
         EXPECT_EQ(random.drawn(), 1u);
     }
-    EXPECT_EQ(pickEvent({}, 0, nullptr), nullptr);
+    EXPECT_EQ(pickEvent({}, 0, nullptr, state().random), nullptr);
 }
 
 TEST_F(EventTest, FirstVisitorAfterTheShortDelayThenEveryLongOne) {
-    auto scene = std::make_unique<Scene>();
+    auto scene = makeScene();
     int32_t total = 0;
     const EventTable table = buildEventTable(kFullTable, false, total);
-    processState().tickInterval = 100;
-    ScriptedRandom random;
+    state().tickInterval = 100;
+    ScriptedRandom random(state().random);
     random.pushInRange(3000, 2000, 5000);
 
     // Each visit scripts the next delay and the pick: shark with 15000 ms, then
@@ -122,15 +124,15 @@ TEST_F(EventTest, FirstVisitorAfterTheShortDelayThenEveryLongOne) {
     for (int32_t tick = 1; tick <= 700; ++tick) {
         scene->tick = tick;
         // A visit is due: script its delay and pick.
-        if (tick > processState().nextEventTick && !processState().firstEventPending && visitTicks.size() < 3) {
+        if (tick > state().nextEventTick && !state().firstEventPending && visitTicks.size() < 3) {
             const Next& next = nexts[visitTicks.size()];
             random.pushInRange(next.delayMs, 15000, 45000).pushInRange(next.r, 0, total - 1);
         }
         const size_t before = visits.size();
         maybeRunEvent(table, total, *scene, fallback);
         if (tick == 1) {
-            EXPECT_EQ(processState().nextEventTick, 31);
-            EXPECT_FALSE(processState().firstEventPending);
+            EXPECT_EQ(state().nextEventTick, 31);
+            EXPECT_FALSE(state().firstEventPending);
         }
         if (visits.size() > before) visitTicks.push_back(tick);
     }
@@ -149,11 +151,11 @@ TEST_F(EventTest, LongIntervalStillWaitsOneTickAndGivesRowSix) {
     for (bool hideWater : {false, true}) {
         resetSchedules();
         visits.clear();
-        auto scene = std::make_unique<Scene>();
+        auto scene = makeScene();
         int32_t total = 0;
         const EventTable table = buildEventTable(kFullTable, hideWater, total);
-        processState().tickInterval = 10000;
-        ScriptedRandom random;  // every delay draws its low bound, every pick row 1
+        state().tickInterval = 10000;
+        ScriptedRandom random(state().random);  // every delay draws its low bound, every pick row 1
         std::vector<int32_t> visitTicks;
         for (int32_t tick = 1; tick <= 10; ++tick) {
             scene->tick = tick;
@@ -175,8 +177,8 @@ TEST_F(EventTest, MillisecondsBecomeAtLeastOneTick) {
     const Case cases[] = {{100, 3000, 30}, {100, 15099, 150}, {115, 45000, 391}, {100, 99, 1}, {100, 0, 1},
                           {10000, 5000, 1}};
     for (const Case& c : cases) {
-        processState().tickInterval = c.interval;
-        EXPECT_EQ(ticksOf(c.ms), c.ticks) << c.ms << " ms at " << c.interval;
+        state().tickInterval = c.interval;
+        EXPECT_EQ(ticksOf(state(), c.ms), c.ticks) << c.ms << " ms at " << c.interval;
     }
 }
 

@@ -20,7 +20,7 @@ class MotionTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        scene = std::make_unique<Scene>();
+        scene = makeScene();
         grid.resize(60, 20);
         scene->grid = &grid;
         scene->columns = 60;

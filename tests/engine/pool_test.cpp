@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         calls.clear();
-        scene = std::make_unique<Scene>();
+        scene = makeScene();
         currentScene = scene.get();
         grid.resize(20, 10);
         scene->grid = &grid;
@@ -324,7 +324,7 @@ TEST_F(PoolTest, SpriteSpawnedByDeathRoutineMayTakeASlotFreedInTheSamePass) {
 }
 
 TEST_F(PoolTest, RemoveSpriteTakesOnlyALiveSlotOfThisSceneAndSkipsDeathRoutine) {
-    auto other = std::make_unique<Scene>();
+    auto other = makeScene();
     Sprite stranger("x", "", 7, 0, 1, std::nullopt);
     ASSERT_EQ(spawnSprite(*other, stranger, 0, 0, 0, 0, 0, 0), 0);
     const int32_t target = spawn("abc", 1, 1, "target");

@@ -47,9 +47,9 @@ TEST_F(RandomTest, IntegerDrawFollowsTheScaledTruncatedRule) {
         {kMax, kMax, kMaxU, kMax, "top one-value range"},
     };
     for (const Case& c : cases) {
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.push(c.u);
-        EXPECT_EQ(randomInRange(c.a, c.b), c.expected) << c.why << " (" << c.a << ", " << c.b << ", u " << c.u << ")";
+        EXPECT_EQ(randomInRange(state().random, c.a, c.b), c.expected) << c.why << " (" << c.a << ", " << c.b << ", u " << c.u << ")";
         EXPECT_EQ(random.drawn(), 1u) << "one 32-bit value per draw: " << c.why;
     }
 }
@@ -65,16 +65,16 @@ TEST_F(RandomTest, ScriptedValueHelperHitsEveryBucketEdge) {
     for (const Range& range : ranges) {
         for (int32_t k = range.lo; k <= range.hi; ++k) {
             const uint32_t u = uFor(k, range.lo, range.hi);
-            ScriptedRandom random;
+            ScriptedRandom random(state().random);
             random.push(u);
-            ASSERT_EQ(randomInRange(range.lo, range.hi), k) << range.lo << ".." << range.hi;
+            ASSERT_EQ(randomInRange(state().random, range.lo, range.hi), k) << range.lo << ".." << range.hi;
             if (k > 0 && k > range.lo) {
                 random.push(u - 1);
-                ASSERT_EQ(randomInRange(range.lo, range.hi), k - 1) << range.lo << ".." << range.hi << " k " << k;
+                ASSERT_EQ(randomInRange(state().random, range.lo, range.hi), k - 1) << range.lo << ".." << range.hi << " k " << k;
             }
             if (k < 0 && k < range.hi) {
                 random.push(u + 1);
-                ASSERT_EQ(randomInRange(range.lo, range.hi), k + 1) << range.lo << ".." << range.hi << " k " << k;
+                ASSERT_EQ(randomInRange(state().random, range.lo, range.hi), k + 1) << range.lo << ".." << range.hi << " k " << k;
             }
         }
     }
@@ -94,26 +94,26 @@ TEST_F(RandomTest, RealDrawScalesWithoutRoundingAndStaysInRange) {
         {-5.0, 0.9, kMaxU, 0.9, "low + (high - low) lands above 0.9 in doubles and is clamped"},
     };
     for (const Case& c : cases) {
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.push(c.u);
-        EXPECT_DOUBLE_EQ(randomReal(c.low, c.high), c.expected) << c.why;
+        EXPECT_DOUBLE_EQ(randomReal(state().random, c.low, c.high), c.expected) << c.why;
         EXPECT_EQ(random.drawn(), 1u) << c.why;
     }
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     random.push(kMaxU);
-    EXPECT_LE(randomReal(-5.0, 0.9), 0.9);
+    EXPECT_LE(randomReal(state().random, -5.0, 0.9), 0.9);
 }
 
 TEST_F(RandomTest, InstalledSourceIsUsedUntilRemoved) {
     {
-        ScriptedRandom random;
+        ScriptedRandom random(state().random);
         random.push(123u).push(456u);
-        EXPECT_EQ(nextRandom32(), 123u);
-        EXPECT_EQ(nextRandom32(), 456u);
+        EXPECT_EQ(state().random(), 123u);
+        EXPECT_EQ(state().random(), 456u);
     }
     // Back on the secure generator: draws still come and stay in range.
     for (int i = 0; i < 1000; ++i) {
-        const int32_t value = randomInRange(-3, 3);
+        const int32_t value = randomInRange(state().random, -3, 3);
         ASSERT_GE(value, -3);
         ASSERT_LE(value, 3);
     }

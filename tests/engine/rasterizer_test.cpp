@@ -155,7 +155,7 @@ TEST_F(RasterizerTest, NothingWrittenStillRunsFrameRoutineAndAdvances) {
 }
 
 TEST_F(RasterizerTest, FrameRoutineRunsAfterDrawingAndBeforeTheFrameStep) {
-    auto scene = std::make_unique<Scene>();
+    auto scene = makeScene();
     Sprite sprite = spriteOf("ab");
     sprite.onFrame = recordFrame;
     EXPECT_FALSE(rasterizeSprite(grid, sprite, 1, 0, 0, 4, 3, 5, scene.get()));

@@ -10,7 +10,7 @@
 
 #include "engine/cell_grid.h"
 #include "engine/pool.h"
-#include "engine/process_state.h"
+#include "engine/aquarium_state.h"
 #include "test_support.h"
 
 namespace bw {
@@ -31,10 +31,10 @@ std::string tag(const Scene* scene) {
            " waterRow=" + std::to_string(scene->waterRow);
 }
 
-void prepare(int32_t columns, bool hideWater) {
+void prepare(Scene*, int32_t columns, bool hideWater) {
     steps.push_back("prepare " + std::to_string(columns) + " " + std::to_string(hideWater));
 }
-Sprite* water() { return waterSprite; }
+Sprite* water(Scene*) { return waterSprite; }
 void castle(Scene* scene) {
     steps.push_back("castle" + tag(scene));
     if (tickClock) tickClock->advanceMs(msSpentInStart);
@@ -60,19 +60,19 @@ const SpawnEntry kVisitors[] = {{visit, 1, false}, {visit, 2, true}};
 
 class FakePresenter : public Presenter {
 public:
-    FakePresenter(int32_t columns, int32_t rows) : columns_(columns), rows_(rows) {}
+    FakePresenter(int32_t columns, int32_t rows, CellGrid& grid) : columns_(columns), rows_(rows), grid_(grid) {}
     void startRenderer(bool snapshotParent) override {
-        sharedGrid().resize(columns_, rows_);
+        grid_.resize(columns_, rows_);
         steps.push_back("startRenderer " + std::to_string(snapshotParent));
     }
     int32_t columns() const override { return columns_; }
     int32_t rows() const override { return rows_; }
     void drawGridAndPresent() override {
         steps.push_back("present");
-        shownFishRows.push_back(rows_ > 12 ? gridRow(sharedGrid(), 12) : "");
+        shownFishRows.push_back(rows_ > 12 ? gridRow(grid_, 12) : "");
     }
     void restoreBackgroundAndClear() override {
-        sharedGrid().clear();
+        grid_.clear();
         steps.push_back("clear");
     }
     void stopRenderer() override { steps.push_back("stopRenderer"); }
@@ -81,6 +81,7 @@ public:
 
 private:
     int32_t columns_, rows_;
+    CellGrid& grid_;
 };
 
 class SceneTest : public test::EngineTest {
@@ -92,7 +93,7 @@ protected:
         tickClock = &clock;
         water = std::make_unique<Sprite>("~~~~\n~~~~\n~~~~\n~~~~\n", "", 11, 20, 1, "water_lines");
         waterSprite = water.get();
-        SceneRoutines& routines = processState().routines;
+        SceneRoutines& routines = state().routines;
         routines.prepareTemplates = prepare;
         routines.waterTemplate = ::bw::water;
         routines.placeCastle = castle;
@@ -102,8 +103,8 @@ protected:
         routines.eventRows = kVisitors;
         routines.fallbackEvent = visit;
         // No visitor unless a test asks for one.
-        processState().firstEventPending = false;
-        processState().nextEventTick = 1'000'000;
+        state().firstEventPending = false;
+        state().nextEventTick = 1'000'000;
     }
     void TearDown() override {
         tickClock = nullptr;
@@ -113,8 +114,8 @@ protected:
 
     // Built after the clock is set up: a scene reads the counter frequency once.
     std::unique_ptr<Scene> start(int32_t columns, int32_t rows, StartOptions options = {}) {
-        auto scene = std::make_unique<Scene>();
-        presenter = std::make_unique<FakePresenter>(columns, rows);
+        auto scene = makeScene();
+        presenter = std::make_unique<FakePresenter>(columns, rows, grid());
         startScene(*scene, *presenter, options);
         return scene;
     }
@@ -135,7 +136,7 @@ protected:
 };
 
 TEST_F(SceneTest, StepDoesNothingUnlessStarted) {
-    auto scene = std::make_unique<Scene>();
+    auto scene = makeScene();
     EXPECT_EQ(stepScene(*scene), 0);
     EXPECT_EQ(scene->tick, 1);
     EXPECT_TRUE(steps.empty());
@@ -143,7 +144,7 @@ TEST_F(SceneTest, StepDoesNothingUnlessStarted) {
     stopScene(*scene);
     EXPECT_TRUE(steps.empty()) << "stopping a scene that never started touches no renderer";
 
-    FakePresenter screen(44, 17);
+    FakePresenter screen(44, 17, grid());
     startScene(*scene, screen, {});
     stopScene(*scene);
     steps.clear();
@@ -173,16 +174,16 @@ TEST_F(SceneTest, StartPopulatesInOrderAndDrawsTheFirstPicture) {
     EXPECT_EQ(scene->fishCount, 3);
     EXPECT_EQ(scene->eventWeightTotal, 3);
     EXPECT_TRUE(scene->started);
-    EXPECT_EQ(processState().tickInterval, 115);
+    EXPECT_EQ(state().tickInterval, 115);
     EXPECT_EQ(scene->avgFrameMs, 115.0);
     const Sprite& waterSlot = scene->slots[0];
     EXPECT_EQ(waterSlot.name, std::optional<std::string>("water_lines"));
     EXPECT_EQ(waterSlot.x, 0.0);
     EXPECT_EQ(waterSlot.y, 6.0);
     // The start's render pass has drawn the scene for the first tick to show.
-    EXPECT_EQ(gridRow(sharedGrid(), 6).substr(0, 5), "~~~~.");
-    EXPECT_EQ(gridRow(sharedGrid(), 9).substr(0, 5), "~~~~.");
-    EXPECT_EQ(gridRow(sharedGrid(), 12).substr(0, 2), "F.");
+    EXPECT_EQ(gridRow(grid(), 6).substr(0, 5), "~~~~.");
+    EXPECT_EQ(gridRow(grid(), 9).substr(0, 5), "~~~~.");
+    EXPECT_EQ(gridRow(grid(), 12).substr(0, 2), "F.");
 }
 
 TEST_F(SceneTest, WaterNeedsRoomAndIsLeftOutWhenHidden) {
@@ -266,7 +267,7 @@ TEST_F(SceneTest, TickIntervalStartsFromTheBaseGuess) {
         StartOptions options = fishless();
         options.baseIntervalMs = c.baseMs;
         auto scene = start(20, 10, options);
-        EXPECT_EQ(processState().tickInterval, c.interval) << "base " << c.baseMs;
+        EXPECT_EQ(state().tickInterval, c.interval) << "base " << c.baseMs;
         EXPECT_EQ(scene->avgFrameMs, c.interval);
         stopScene(*scene);
     }
@@ -282,7 +283,7 @@ TEST_F(SceneTest, TickRunsItsStepsInOrder) {
     const int32_t target = spawnSprite(*scene, Sprite("TTTT\nTTTT\nTTTT", "", 7, 0, 1, "target"), 0, 0, 0, 0, 0, 0);
     scene->slots[static_cast<size_t>(target)].x = 1.5;
     scene->slots[static_cast<size_t>(target)].y = 11.5;
-    processState().nextEventTick = 0;  // a visitor is due
+    state().nextEventTick = 0;  // a visitor is due
     steps.clear();
 
     EXPECT_EQ(stepScene(*scene), 0);
@@ -313,11 +314,11 @@ TEST_F(SceneTest, TickIntervalFollowsTheMeasuredPeriodEveryTenthTick) {
     auto scene = start(44, 17, fishless());
     for (int tick = 1; tick <= 9; ++tick) {
         runTicks(*scene, 1);
-        ASSERT_EQ(processState().tickInterval, 115) << "tick " << tick;
+        ASSERT_EQ(state().tickInterval, 115) << "tick " << tick;
     }
     runTicks(*scene, 1);
     EXPECT_NEAR(scene->avgFrameMs, 100 + 15 * std::pow(0.9, 10), 1e-9);
-    EXPECT_EQ(processState().tickInterval, 105);
+    EXPECT_EQ(state().tickInterval, 105);
 }
 
 TEST_F(SceneTest, AdaptationCountsTicksAcrossRestarts) {
@@ -326,9 +327,9 @@ TEST_F(SceneTest, AdaptationCountsTicksAcrossRestarts) {
     stopScene(*scene);
     startScene(*scene, *presenter, fishless());
     runTicks(*scene, 4);
-    EXPECT_EQ(processState().tickInterval, 115);
+    EXPECT_EQ(state().tickInterval, 115);
     runTicks(*scene, 1);
-    EXPECT_EQ(processState().tickInterval, 108) << "100 + 15 x 0.9^5 = 108.9, at the tenth tick of the process";
+    EXPECT_EQ(state().tickInterval, 108) << "100 + 15 x 0.9^5 = 108.9, at the tenth tick of the process";
 }
 
 TEST_F(SceneTest, ElapsedTimeKeepsTheLow32BitsOfMicroseconds) {
@@ -345,30 +346,30 @@ TEST_F(SceneTest, WithoutACounterTheIntervalDecaysButStaysPositive) {
     };
     for (const Case& c : {Case{false, 10'000'000}, Case{true, 0}}) {
         resetSchedules();
-        processState().firstEventPending = false;
-        processState().nextEventTick = 1'000'000;
+        state().firstEventPending = false;
+        state().nextEventTick = 1'000'000;
         clock.available = c.available;
         clock.frequency = c.frequency;
         auto scene = start(44, 17, fishless());
         EXPECT_FALSE(scene->hasPerfCounter);
         runTicks(*scene, 10);
         EXPECT_NEAR(scene->avgFrameMs, 115 * std::pow(0.9, 10), 1e-9);
-        EXPECT_EQ(processState().tickInterval, 40);
+        EXPECT_EQ(state().tickInterval, 40);
         runTicks(*scene, 290);
-        EXPECT_EQ(processState().tickInterval, 1);
+        EXPECT_EQ(state().tickInterval, 1);
         stopScene(*scene);
     }
 }
 
 TEST_F(SceneTest, StopClearsTheSceneAndSchedulesSurviveARestart) {
-    processState().firstEventPending = true;
-    processState().nextEventTick = 0;
-    processState().nextFishTick = 77;
+    state().firstEventPending = true;
+    state().nextEventTick = 0;
+    state().nextFishTick = 77;
     auto scene = start(44, 17, fishless());
-    test::ScriptedRandom random;
+    test::ScriptedRandom random(state().random);
     random.pushInRange(3450, 2000, 5000);  // 3450 / 115 = 30 ticks after tick 1
     runTicks(*scene, 5);
-    EXPECT_EQ(processState().nextEventTick, 31);
+    EXPECT_EQ(state().nextEventTick, 31);
     EXPECT_EQ(random.pending(), 0u);
     random.resetCounts();
 
@@ -384,9 +385,9 @@ TEST_F(SceneTest, StopClearsTheSceneAndSchedulesSurviveARestart) {
     // The old scene stopped at tick 6: the visitor was due 25 ticks later, the fish 71.
     startScene(*scene, *presenter, fishless());
     EXPECT_EQ(scene->tick, 1);
-    EXPECT_EQ(processState().nextEventTick, 26);
-    EXPECT_FALSE(processState().firstEventPending);
-    EXPECT_EQ(processState().nextFishTick, 72);
+    EXPECT_EQ(state().nextEventTick, 26);
+    EXPECT_FALSE(state().firstEventPending);
+    EXPECT_EQ(state().nextFishTick, 72);
 
     steps.clear();
     runTicks(*scene, 26);
@@ -415,23 +416,23 @@ TEST_F(SceneTest, ARestartKeepsTheRemainingWaitsNotTheDueTicks) {
     for (const Case& c : cases) {
         auto scene = start(44, 17, fishless());
         scene->tick = c.lastTick;
-        processState().nextFishTick = c.fishDue;
-        processState().nextEventTick = c.eventDue;
-        processState().firstEventPending = c.firstEventPending;
+        state().nextFishTick = c.fishDue;
+        state().nextEventTick = c.eventDue;
+        state().firstEventPending = c.firstEventPending;
         stopScene(*scene);
-        EXPECT_EQ(processState().nextFishTick, c.fishAfter) << c.why;
-        EXPECT_EQ(processState().nextEventTick, c.eventAfter) << c.why;
-        EXPECT_EQ(processState().firstEventPending, c.firstEventPending) << c.why;
+        EXPECT_EQ(state().nextFishTick, c.fishAfter) << c.why;
+        EXPECT_EQ(state().nextEventTick, c.eventAfter) << c.why;
+        EXPECT_EQ(state().firstEventPending, c.firstEventPending) << c.why;
     }
 
     // A scene that was never started holds no schedule of its own: stopping it moves nothing.
-    processState().nextFishTick = 500;
-    processState().nextEventTick = 600;
-    Scene idle;
+    state().nextFishTick = 500;
+    state().nextEventTick = 600;
+    Scene idle(state(), grid());
     idle.tick = 400;
     stopScene(idle);
-    EXPECT_EQ(processState().nextFishTick, 500);
-    EXPECT_EQ(processState().nextEventTick, 600);
+    EXPECT_EQ(state().nextFishTick, 500);
+    EXPECT_EQ(state().nextEventTick, 600);
 }
 
 TEST_F(SceneTest, APauseIsNotMeasuredAsAFrame) {
@@ -441,11 +442,11 @@ TEST_F(SceneTest, APauseIsNotMeasuredAsAFrame) {
     };
     for (const Case& c : {Case{true, 100.0}, Case{false, 600'100 * 0.1 + 100 * 0.9}}) {
         resetSchedules();
-        processState().firstEventPending = false;
-        processState().nextEventTick = 1'000'000;
+        state().firstEventPending = false;
+        state().nextEventTick = 1'000'000;
         auto scene = start(44, 17, fishless());
         runTicks(*scene, 100);  // settled at 100 ms, 100 measurements: the next adaptation is at 110
-        ASSERT_EQ(processState().tickInterval, 100);
+        ASSERT_EQ(state().tickInterval, 100);
         scene->avgFrameMs = 100.0;
 
         clock.advanceMs(600'000);  // stopped for ten minutes
@@ -454,9 +455,9 @@ TEST_F(SceneTest, APauseIsNotMeasuredAsAFrame) {
         EXPECT_NEAR(scene->avgFrameMs, c.avgAfter, 1e-6) << (c.resumed ? "resumed" : "not resumed");
         runTicks(*scene, 9);
         if (c.resumed) {
-            EXPECT_EQ(processState().tickInterval, 100);
+            EXPECT_EQ(state().tickInterval, 100);
         } else {
-            EXPECT_GT(processState().tickInterval, 20'000) << "the stop counted as one long frame";
+            EXPECT_GT(state().tickInterval, 20'000) << "the stop counted as one long frame";
         }
         stopScene(*scene);
     }

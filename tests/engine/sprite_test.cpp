@@ -85,10 +85,10 @@ TEST_F(SpriteTest, DefaultConstructorGivesOneEmptyFrameInWhite) {
 }
 
 TEST_F(SpriteTest, ConstructorsKeepFrameOrderAndResolveTheMask) {
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     for (int i = 0; i < 8; ++i) random.pushInRange(9, 0, 11);  // every class "G"
     const std::string_view frames[] = {"one", "two", "three"};
-    const Sprite sprite(frames, "1 4", 3, 21, 0, "fish03");
+    const Sprite sprite(frames, "1 4", 3, 21, 0, "fish03", state().random);
     EXPECT_EQ(sprite.frames, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(sprite.maskSource, std::optional<std::string>("1 4"));
     EXPECT_EQ(sprite.mask, std::optional<std::string>("G W"));
@@ -101,16 +101,16 @@ TEST_F(SpriteTest, ConstructorsKeepFrameOrderAndResolveTheMask) {
 }
 
 TEST_F(SpriteTest, RandomizeColorsGivesEachDigitClassOneLetter) {
-    ScriptedRandom random;
+    ScriptedRandom random(state().random);
     // Classes 1, 2, 3, 5, 6, 7, 8, 9 in that order; candidates c C r R y Y b B g G m M.
     for (int32_t index : {3, 8, 0, 11, 6, 9, 1, 5}) random.pushInRange(index, 0, 11);
-    Sprite sprite("frame", "11 4\n22 0\n356789x4", 7, 0, 1, std::nullopt);
+    Sprite sprite("frame", "11 4\n22 0\n356789x4", 7, 0, 1, std::nullopt, state().random);
     EXPECT_EQ(sprite.mask, std::optional<std::string>("RR W\ngg 0\ncMbGCYxW"));
     EXPECT_EQ(sprite.maskSource, std::optional<std::string>("11 4\n22 0\n356789x4"));
 
     // Drawn again from the authored mask, not from the letters of the last draw.
     for (int i = 0; i < 8; ++i) random.pushInRange(0, 0, 11);
-    sprite.randomizeColors();
+    sprite.randomizeColors(state().random);
     EXPECT_EQ(sprite.mask, std::optional<std::string>("cc W\ncc 0\nccccccxW"));
     EXPECT_EQ(random.pending(), 0u);
 }
@@ -130,7 +130,7 @@ TEST_F(SpriteTest, SetFramesWithoutMaskKeepsAuthoredMaskAndEmptiesEffectiveOne) 
 }
 
 TEST_F(SpriteTest, CopyFromTakesTemplateStateButNotMotion) {
-    Sprite source("ab\ncd", "1W\n4", 5, 9, 1, "fish03");
+    Sprite source("ab\ncd", "1W\n4", 5, 9, 1, "fish03", state().random);
     source.addFrame("x");
     source.facingRight = 0;
     source.onFrame = noFrame;
@@ -161,7 +161,7 @@ TEST_F(SpriteTest, CopyFromTakesTemplateStateButNotMotion) {
     copy.ax = 15;
     copy.ay = 16;
 
-    copy.copyFrom(source);
+    copy.copyFrom(source, state().random);
     EXPECT_EQ(copy.cachedHeight, -1);
     EXPECT_EQ(copy.cachedWidth, -1);
     EXPECT_EQ(copy.frames, source.frames);
@@ -201,7 +201,7 @@ TEST_F(SpriteTest, CopyOfTemplateWithoutMaskGetsTheEmptyMask) {
     source.resetDefaults();  // frees both masks
     ASSERT_FALSE(source.mask.has_value());
     Sprite copy;
-    copy.copyFrom(source);
+    copy.copyFrom(source, state().random);
     EXPECT_EQ(copy.mask, std::optional<std::string>(""));
 }
 

@@ -1,5 +1,5 @@
 // Helpers shared by the engine tests: a scripted random source, a hand-driven
-// clock, and a fixture that puts the process-wide state back after every test.
+// clock, and a fixture with a fresh aquarium state and grid for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/aquarium_state.h"
 #include "engine/cell_grid.h"
-#include "engine/process_state.h"
 #include "engine/random.h"
+#include "engine/scene.h"
 
 namespace bw::test {
 
@@ -25,12 +26,13 @@ inline uint32_t uFor(int32_t k, int32_t lo, int32_t hi) {
     return static_cast<uint32_t>(k > 0 ? std::ceil(exact) : std::floor(exact));
 }
 
-// Feeds queued values to every draw. Once the queue is empty it answers 0 and
-// counts the overrun, so a test can tell how many draws a call made.
+// Feeds queued values to every draw of the source it is put into (a state's random),
+// which gets its previous source back at the end. Once the queue is empty it answers 0
+// and counts the overrun, so a test can tell how many draws a call made.
 class ScriptedRandom {
 public:
-    ScriptedRandom() : state_(std::make_shared<State>()) {
-        setRandomSource([state = state_] {
+    explicit ScriptedRandom(RandomSource& target) : target_(target), previous_(target), state_(std::make_shared<State>()) {
+        target_ = RandomSource([state = state_] {
             ++state->drawn;
             if (state->queue.empty()) {
                 ++state->overrun;
@@ -41,7 +43,7 @@ public:
             return u;
         });
     }
-    ~ScriptedRandom() { setRandomSource(nullptr); }
+    ~ScriptedRandom() { target_ = previous_; }
     ScriptedRandom(const ScriptedRandom&) = delete;
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
 
@@ -63,6 +65,8 @@ private:
         size_t drawn = 0;
         size_t overrun = 0;
     };
+    RandomSource& target_;
+    RandomSource previous_;
     std::shared_ptr<State> state_;
 };
 
@@ -73,8 +77,8 @@ struct ManualClock {
     bool available = true;
     int64_t now = 1'000'000;
 
-    void install() {
-        processState().clock = MonotonicClock{
+    void install(AquariumState& state) {
+        state.clock = MonotonicClock{
             [this](int64_t& f) {
                 f = frequency;
                 return available;
@@ -84,26 +88,32 @@ struct ManualClock {
     void advanceMs(int64_t ms) { now += ms * frequency / 1000; }
 };
 
-// Fresh process-wide state for every test, and again afterwards.
+// A fresh aquarium state (schedules, secure randomness, no routines, the hand clock) and
+// grid for every test.
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetProcess();
-        clock.install();
-    }
-    void TearDown() override {
-        resetProcess();
-        processState().clock = steadyClock();
-    }
+    void SetUp() override { clock.install(state_); }
 
-    static void resetProcess() {
-        resetSchedules();
-        setRandomSource(nullptr);
-        processState().routines = {};
-        sharedGrid().resize(0, 0);
+    AquariumState& state() { return state_; }
+    CellGrid& grid() { return grid_; }
+    // A scene of this test's state, drawing into its grid.
+    std::unique_ptr<Scene> makeScene() { return std::make_unique<Scene>(state_, grid_); }
+    // The schedules and tick interval as a new aquarium has them; the clock, the random
+    // source and the routines stay.
+    void resetSchedules() {
+        const AquariumState fresh;
+        state_.tickInterval = fresh.tickInterval;
+        state_.adaptCounter = fresh.adaptCounter;
+        state_.nextFishTick = fresh.nextFishTick;
+        state_.nextEventTick = fresh.nextEventTick;
+        state_.firstEventPending = fresh.firstEventPending;
     }
 
     ManualClock clock;
+
+private:
+    AquariumState state_;
+    CellGrid grid_;
 };
 
 // The characters of one grid row, "." for an empty cell.

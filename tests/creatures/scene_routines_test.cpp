@@ -1,4 +1,4 @@
-#include "creatures/aquarium.h"
+#include "creatures/scene_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +58,21 @@ class AquariumTest : public CreatureTest {
 protected:
     void SetUp() override {
         CreatureTest::SetUp();
-        saved_ = processState().routines;
-        installAquariumRoutines();
+        saved_ = state().routines;
         // Every tick measures 100 ms, so TickInterval settles where the saver runs it.
-        processState().clock = testing::steppingClock(100'000);
+        state().clock = testing::steppingClock(100'000);
     }
     void TearDown() override {
         if (scene_ && scene_->started) stopScene(*scene_);
         scene_.reset();
-        processState().routines = saved_;
+        state().routines = saved_;
         CreatureTest::TearDown();
     }
 
     Scene& start(int32_t columns, int32_t rows, bool hideWater = false, uint64_t seed = 1) {
-        setRandomSource(seededRandomSource(seed));
-        presenter_ = std::make_unique<FakePresenter>(columns, rows);
-        scene_ = std::make_unique<Scene>();
+        state().random = seededRandomSource(seed);
+        presenter_ = std::make_unique<FakePresenter>(columns, rows, grid());
+        scene_ = std::make_unique<Scene>(state(), grid());
         StartOptions options;
         options.hideWater = hideWater;
         startScene(*scene_, *presenter_, options);
@@ -95,22 +94,22 @@ TEST_F(AquariumTest, EventTableHoldsTheElevenVisitorsInOrder) {
         {spawnSeaMonster, 10, true}, {spawnBigFish, 10, false}, {spawnSkull, 3, false}, {spawnSwan, 10, true},
         {spawnDucks, 10, true},     {spawnUfo, 1, false},     {spawnDiver, 10, false},
     };
-    const std::span<const SpawnEntry> rows = processState().routines.eventRows;
+    const std::span<const SpawnEntry> rows = state().routines.eventRows;
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].spawner, expected[i].spawner) << "row " << i + 1;
         EXPECT_EQ(rows[i].weight, expected[i].weight) << "row " << i + 1;
         EXPECT_EQ(rows[i].surfaceOnly, expected[i].surfaceOnly) << "row " << i + 1;
     }
-    EXPECT_EQ(processState().routines.fallbackEvent, &spawnShark);
+    EXPECT_EQ(state().routines.fallbackEvent, &spawnShark);
 }
 
 TEST_F(AquariumTest, HiddenWaterLeavesSixRowsWorthForty) {
     int32_t total = 0;
-    const EventTable shown = buildEventTable(processState().routines.eventRows, false, total);
+    const EventTable shown = buildEventTable(state().routines.eventRows, false, total);
     EXPECT_EQ(shown.size(), 11u);
     EXPECT_EQ(total, 90);
-    const EventTable hidden = buildEventTable(processState().routines.eventRows, true, total);
+    const EventTable hidden = buildEventTable(state().routines.eventRows, true, total);
     EXPECT_EQ(total, 40);
     const VisitorSpawner order[] = {spawnCredits, spawnShark, spawnBigFish, spawnSkull, spawnUfo, spawnDiver};
     ASSERT_EQ(hidden.size(), std::size(order));
@@ -121,8 +120,8 @@ TEST_F(AquariumTest, StartShowsWaterCastleSeaweedAndFish) {
     Scene& scene = start(80, 25);
     EXPECT_EQ(scene.waterRow, 10);
     EXPECT_EQ(liveWithPrefix(scene, "water_lines"), 1);
-    EXPECT_EQ(testing::cellAt(0, 6), '~');
-    EXPECT_EQ(testing::cellAt(79, 6), '~') << "the water lines reach the last column";
+    EXPECT_EQ(testing::cellAt(grid(), 0, 6), '~');
+    EXPECT_EQ(testing::cellAt(grid(), 79, 6), '~') << "the water lines reach the last column";
     EXPECT_EQ(liveWithPrefix(scene, "castel"), 1);
     EXPECT_EQ(liveWithPrefix(scene, "seaweed"), 5);
     EXPECT_EQ(liveWithPrefix(scene, "fish"), 6);
@@ -149,7 +148,7 @@ TEST_F(AquariumTest, FullSceneRunsTwoThousandTicksWithEveryVisitor) {
         bubbled |= liveWithPrefix(scene, "bubble") > 0;
     }
     EXPECT_TRUE(bubbled) << "replacement fish blow bubbles";
-    EXPECT_FALSE(processState().firstEventPending);
+    EXPECT_FALSE(state().firstEventPending);
     EXPECT_EQ(presenter_->presented, 2000);
     // A stop clears the pool without running death routines: no castle comes back.
     stopScene(scene);
@@ -160,27 +159,27 @@ TEST_F(AquariumTest, FullSceneRunsTwoThousandTicksWithEveryVisitor) {
 TEST_F(AquariumTest, ARestartAfterALongRunKeepsFishAndVisitorsComing) {
     Scene& scene = start(80, 25);
     for (int tick = 1; tick <= 6000; ++tick) stepScene(scene);  // ten minutes at 100 ms
-    ASSERT_EQ(processState().tickInterval, 100);
-    const int32_t fishLeft = processState().nextFishTick - scene.tick;
-    const int32_t eventLeft = processState().nextEventTick - scene.tick;
+    ASSERT_EQ(state().tickInterval, 100);
+    const int32_t fishLeft = state().nextFishTick - scene.tick;
+    const int32_t eventLeft = state().nextEventTick - scene.tick;
 
     // One column wider, as a terminal resize or a dialog resize restarts it.
     stopScene(scene);
-    presenter_ = std::make_unique<FakePresenter>(81, 25);
+    presenter_ = std::make_unique<FakePresenter>(81, 25, grid());
     startScene(scene, *presenter_, StartOptions{});
     ASSERT_EQ(scene.tick, 1);
-    EXPECT_EQ(processState().nextFishTick, processState().nextFishTick == 0 ? 0 : 1 + std::max(fishLeft, 1));
-    EXPECT_EQ(processState().nextEventTick, 1 + std::max(eventLeft, 1));
+    EXPECT_EQ(state().nextFishTick, state().nextFishTick == 0 ? 0 : 1 + std::max(fishLeft, 1));
+    EXPECT_EQ(state().nextEventTick, 1 + std::max(eventLeft, 1));
 
     // Six fish at 10 to 20 s a crossing: a replacement is due every 18 to 36 ticks, and a
     // visitor every 151 to 451 ticks.
     int fishSent = 0, visitorsSent = 0, ticksWithoutFish = 0;
     for (int tick = 1; tick <= 1200; ++tick) {
-        const int32_t fishDue = processState().nextFishTick;
-        const int32_t eventDue = processState().nextEventTick;
+        const int32_t fishDue = state().nextFishTick;
+        const int32_t eventDue = state().nextEventTick;
         stepScene(scene);
-        fishSent += fishDue != 0 && processState().nextFishTick == 0 ? 1 : 0;
-        visitorsSent += processState().nextEventTick != eventDue ? 1 : 0;
+        fishSent += fishDue != 0 && state().nextFishTick == 0 ? 1 : 0;
+        visitorsSent += state().nextEventTick != eventDue ? 1 : 0;
         ticksWithoutFish += liveWithPrefix(scene, "fish") == 0 ? 1 : 0;
     }
     EXPECT_GE(fishSent, 1200 / 38) << "the fish schedule went on counting";
