@@ -19,17 +19,16 @@ constexpr ColorValue hex(uint32_t rrggbb) {
 }
 
 Palette adjustedAgainst(ColorValue reference) {
-    resetPalette();
-    adjustPaletteContrast(reference);
-    return palette();
+    Palette palette{};
+    resetPalette(palette);
+    adjustPaletteContrast(palette, reference);
+    return palette;
 }
 
+// The random source the background samples draw from.
 class PaletteTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        setRandomSource(nullptr);
-        resetPalette();
-    }
+    RandomSource random = secureRandomSource();
 };
 
 TEST_F(PaletteTest, BaseValuesUseRedInTheLowByte) {
@@ -228,9 +227,9 @@ uint32_t drawFor(int32_t index, int32_t extent) {
     return static_cast<uint32_t>((index + 0.5) / extent * 4294967295.0);
 }
 
-void scriptRandom(std::vector<uint32_t> values, int* drawn) {
+RandomSource scriptRandom(std::vector<uint32_t> values, int* drawn) {
     auto queue = std::make_shared<std::deque<uint32_t>>(values.begin(), values.end());
-    setRandomSource([queue, drawn]() {
+    return RandomSource([queue, drawn]() {
         ++*drawn;
         if (queue->empty()) {
             ADD_FAILURE() << "more random draws than scripted";
@@ -249,9 +248,9 @@ TEST_F(PaletteTest, SamplingDrawsRowThenColumnAndAveragesWithHalfAwayRounding) {
     pixels[0 * 5 + 4] = rgbColor(11, 1, 201);  // x = 4, y = 0
     const FakeImage image(5, pixels);
     int drawn = 0;
-    scriptRandom({drawFor(3, 4), drawFor(1, 5), 0u, 4294967295u}, &drawn);
+    random = scriptRandom({drawFor(3, 4), drawFor(1, 5), 0u, 4294967295u}, &drawn);
 
-    const ColorValue average = sampleBackgroundColor(image, 5, 4);
+    const ColorValue average = sampleBackgroundColor(image, 5, 4, random);
 
     EXPECT_EQ(drawn, 4);
     const std::vector<std::pair<int32_t, int32_t>> expectedReads = {{1, 3}, {4, 0}};
@@ -266,18 +265,18 @@ TEST_F(PaletteTest, SamplingCountsARepeatedPixelEachTime) {
     pixels[0] = hex(0x000000);
     const FakeImage image(10, pixels);
     int drawn = 0;
-    scriptRandom({0u, 0u, 0u, 0u}, &drawn);
-    EXPECT_EQ(sampleBackgroundColor(image, 10, 2), hex(0x000000));
+    random = scriptRandom({0u, 0u, 0u, 0u}, &drawn);
+    EXPECT_EQ(sampleBackgroundColor(image, 10, 2, random), hex(0x000000));
     EXPECT_EQ(image.reads.size(), 2u);
 }
 
 TEST_F(PaletteTest, TooFewPixelsGiveBlackWithoutDrawing) {
     const FakeImage image(3, std::vector<ColorValue>(9, hex(0xFFFFFF)));
     int drawn = 0;
-    scriptRandom({}, &drawn);
+    random = scriptRandom({}, &drawn);
     const std::pair<int32_t, int32_t> sizes[] = {{3, 3}, {9, 1}, {0, 100}, {-5, 3}, {-10, -10}};
     for (const auto& [w, h] : sizes) {
-        EXPECT_EQ(sampleBackgroundColor(image, w, h), BackgroundColor) << w << "x" << h;
+        EXPECT_EQ(sampleBackgroundColor(image, w, h, random), BackgroundColor) << w << "x" << h;
     }
     EXPECT_EQ(drawn, 0);
     EXPECT_TRUE(image.reads.empty());

@@ -158,11 +158,11 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
-std::vector<Look> looksOf(const CellGrid& grid) {
+std::vector<Look> looksOf(const CellGrid& grid, const Palette& palette) {
     std::vector<Look> looks(grid.chars.size());
     for (size_t i = 0; i < grid.chars.size(); ++i) {
         const uint8_t c = grid.chars[i];
-        if (c != 0 && c != ' ') looks[i] = Look{c, palette()[static_cast<uint32_t>(grid.colors[i]) & 0xFu]};
+        if (c != 0 && c != ' ') looks[i] = Look{c, palette[static_cast<uint32_t>(grid.colors[i]) & 0xFu]};
     }
     return looks;
 }
@@ -259,13 +259,7 @@ private:
     std::vector<int32_t> colors_;
 };
 
-class TextRendererReplayTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        setRandomSource(nullptr);
-        resetPalette();
-    }
-};
+class TextRendererReplayTest : public ::testing::Test {};
 
 TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheChangedCells) {
     constexpr int kSequences = 12;
@@ -274,12 +268,13 @@ TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheC
         SCOPED_TRACE("sequence " + std::to_string(sequence));
         FrameMaker maker(static_cast<uint32_t>(1000 + sequence));
         std::mt19937 sampler(static_cast<uint32_t>(sequence));
-        setRandomSource([&sampler] { return static_cast<uint32_t>(sampler()); });
+        RandomSource random = [&sampler] { return static_cast<uint32_t>(sampler()); };
 
         PixelBackend backend;
         backend.wholeCells = sequence % 2 == 1;
         CellGrid grid;
-        TextRenderer renderer(backend, grid);
+        Palette palette = BasePalette;
+        TextRenderer renderer(backend, AquariumView{grid, palette, random});
         bool full = true;
         std::vector<Look> shown;
 
@@ -290,7 +285,7 @@ TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheC
             backend.parentAnswers = maker.pick(0, 3) != 0;
             renderer.startRenderer(snapshot);
             // Two indexes sharing a colour value now and then, as a snapshot can make them.
-            if (maker.pick(0, 2) == 0) palette()[3] = palette()[11];
+            if (maker.pick(0, 2) == 0) palette[3] = palette[11];
             maker.resize(renderer.columns(), renderer.rows());
             shown.assign(grid.chars.size(), Look{});
             full = true;
@@ -313,7 +308,7 @@ TEST_F(TextRendererReplayTest, EveryFrameEqualsAFullRedrawAndPresentsExactlyTheC
                 full = true;
             }
             maker.next(grid);
-            const std::vector<Look> looks = looksOf(grid);
+            const std::vector<Look> looks = looksOf(grid, palette);
 
             backend.newFrame();
             renderer.drawGridAndPresent();

@@ -119,32 +119,37 @@ std::vector<int32_t> heightRange(int32_t from, int32_t to) {
 
 TextExtent square(int32_t h) { return {h, h}; }
 
+// A grid, palette and random source of the test's own, which its renderers show.
 class TextRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { sharedGrid() = CellGrid{}; }
-    void TearDown() override {
-        setRandomSource(nullptr);
-        resetPalette();
-        sharedGrid() = CellGrid{};
-    }
+    AquariumView view() { return AquariumView{grid_, palette_, random_}; }
+    CellGrid& grid() { return grid_; }
+    Palette& palette() { return palette_; }
+    void setRandomSource(RandomSource source) { random_ = std::move(source); }
+
     // Starts and forgets the start-up calls, so a test sees only what follows.
     void startQuietly(TextRenderer& renderer, bool snapshot = false) {
-        ASSERT_TRUE(renderer.startRenderer(snapshot));
+        renderer.startRenderer(snapshot);
         backend.calls.clear();
     }
     void put(int32_t column, int32_t row, char character, int32_t colorIndex) {
-        CellGrid& grid = sharedGrid();
-        const size_t i = static_cast<size_t>(row * grid.columns + column);
-        grid.chars.at(i) = static_cast<uint8_t>(character);
-        grid.colors.at(i) = colorIndex;
+        CellGrid& cells = grid();
+        const size_t i = static_cast<size_t>(row * cells.columns + column);
+        cells.chars.at(i) = static_cast<uint8_t>(character);
+        cells.colors.at(i) = colorIndex;
     }
 
     RecordingBackend backend;
+
+private:
+    CellGrid grid_;
+    Palette palette_ = BasePalette;
+    RandomSource random_ = secureRandomSource();
 };
 
 TEST_F(TextRendererTest, FullHdWindowKeepsHeight16AndGives160By67) {
-    TextRenderer renderer(backend);
-    EXPECT_TRUE(renderer.startRenderer(false));
+    TextRenderer renderer(backend, view());
+    renderer.startRenderer(false);
 
     EXPECT_EQ(renderer.surfaceWidth(), 1921);
     EXPECT_EQ(renderer.surfaceHeight(), 1081);
@@ -176,7 +181,7 @@ TEST_F(TextRendererTest, SurfaceIsTheOuterRectanglePlusOne) {
         RecordingBackend local;
         local.outer = c.outer;
         local.measure = [](int32_t) { return TextExtent{1, 1}; };
-        TextRenderer renderer(local);
+        TextRenderer renderer(local, view());
         renderer.startRenderer(false);
         EXPECT_EQ(renderer.surfaceWidth(), c.width) << c.outer.left << ".." << c.outer.right;
         EXPECT_EQ(renderer.surfaceHeight(), c.height) << c.outer.top << ".." << c.outer.bottom;
@@ -214,7 +219,7 @@ TEST_F(TextRendererTest, FontFittingStepsOneHeightAtATime) {
         RecordingBackend local;
         local.outer = c.outer;
         local.measure = c.measure;
-        TextRenderer renderer(local);
+        TextRenderer renderer(local, view());
         renderer.startRenderer(false);
         EXPECT_EQ(local.fontHeightsTried(), c.heights) << c.name;
         EXPECT_EQ(renderer.fontHeight(), c.heights.back()) << c.name;
@@ -256,7 +261,7 @@ TEST_F(TextRendererTest, FittingStartsFromTheHeightItWasGiven) {
         RecordingBackend local;
         local.outer = {0, 0, 3840, 2160};
         local.measure = threeQuarters;
-        TextRenderer renderer(local);
+        TextRenderer renderer(local, view());
         renderer.setStartFontHeight(c.start);
         renderer.startRenderer(false);
         EXPECT_EQ(local.fontHeightsTried(), c.heights) << c.name;
@@ -278,7 +283,7 @@ TEST_F(TextRendererTest, FontFittingNeverReversesDirection) {
         RecordingBackend local;
         local.outer = c.outer;
         local.measure = c.measure;
-        TextRenderer renderer(local);
+        TextRenderer renderer(local, view());
         renderer.startRenderer(false);
         EXPECT_EQ(local.fontHeightsTried(), c.heights) << c.name;
         EXPECT_EQ(renderer.columns(), c.columns) << c.name;
@@ -287,17 +292,17 @@ TEST_F(TextRendererTest, FontFittingNeverReversesDirection) {
 }
 
 TEST_F(TextRendererTest, StartGivesTheSharedGridTheFittedSizeAllEmpty) {
-    sharedGrid().resize(3, 2);
-    sharedGrid().chars.assign(6, 'x');
-    sharedGrid().colors.assign(6, 9);
-    TextRenderer renderer(backend);
+    grid().resize(3, 2);
+    grid().chars.assign(6, 'x');
+    grid().colors.assign(6, 9);
+    TextRenderer renderer(backend, view());
     renderer.startRenderer(false);
 
-    const CellGrid& grid = sharedGrid();
-    EXPECT_EQ(grid.columns, 160);
-    EXPECT_EQ(grid.rows, 67);
-    EXPECT_EQ(grid.chars, std::vector<uint8_t>(160 * 67, 0));
-    EXPECT_EQ(grid.colors, std::vector<int32_t>(160 * 67, 0));
+    const CellGrid& cells = grid();
+    EXPECT_EQ(cells.columns, 160);
+    EXPECT_EQ(cells.rows, 67);
+    EXPECT_EQ(cells.chars, std::vector<uint8_t>(160 * 67, 0));
+    EXPECT_EQ(cells.colors, std::vector<int32_t>(160 * 67, 0));
 }
 
 TEST_F(TextRendererTest, GridSizeGuardRefusesWhatWouldOverflow32Bits) {
@@ -320,14 +325,14 @@ TEST_F(TextRendererTest, OversizedGridIsRefusedAndTheRendererStaysUsable) {
     // 1 x 1 cells on a 32768 x 32768 surface: 2^30 cells of 4 bytes would wrap to 0.
     backend.outer = {0, 0, 32767, 32767};
     backend.measure = [](int32_t) { return TextExtent{1, 1}; };
-    TextRenderer renderer(backend);
-    EXPECT_TRUE(renderer.startRenderer(false));
+    TextRenderer renderer(backend, view());
+    renderer.startRenderer(false);
 
     EXPECT_EQ(renderer.columns(), 0);
     EXPECT_EQ(renderer.rows(), 0);
-    EXPECT_EQ(sharedGrid().columns, 0);
-    EXPECT_EQ(sharedGrid().rows, 0);
-    EXPECT_TRUE(sharedGrid().empty());
+    EXPECT_EQ(grid().columns, 0);
+    EXPECT_EQ(grid().rows, 0);
+    EXPECT_TRUE(grid().empty());
     EXPECT_EQ(renderer.fontHeight(), 100);
     EXPECT_EQ(renderer.surfaceWidth(), 32768);
 
@@ -340,7 +345,7 @@ TEST_F(TextRendererTest, OversizedGridIsRefusedAndTheRendererStaysUsable) {
 }
 
 TEST_F(TextRendererTest, DrawsNonEmptyCellsInRowMajorOrderInTheirRectangles) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     put(159, 66, 'D', 10);
     put(0, 1, 'C', 10);
@@ -360,7 +365,7 @@ TEST_F(TextRendererTest, DrawsNonEmptyCellsInRowMajorOrderInTheirRectangles) {
 }
 
 TEST_F(TextRendererTest, TextColourChangesOnlyWhenTheColourValueDiffers) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     // Two indexes that share a value after the palette was prepared.
     palette()[3] = palette()[4];
@@ -382,7 +387,7 @@ TEST_F(TextRendererTest, TextColourChangesOnlyWhenTheColourValueDiffers) {
 }
 
 TEST_F(TextRendererTest, FirstCellSetsItsColourEvenWhenItIsBlack) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     palette()[2] = rgbColor(0, 0, 0);
     put(0, 0, 'k', 2);
@@ -392,7 +397,7 @@ TEST_F(TextRendererTest, FirstCellSetsItsColourEvenWhenItIsBlack) {
 }
 
 TEST_F(TextRendererTest, ColourIndexOutsideThePaletteStaysInside) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     put(0, 0, 'x', 17);  // low bits 1: dark blue
     put(1, 0, 'y', -1);  // low bits 15: white
@@ -402,11 +407,11 @@ TEST_F(TextRendererTest, ColourIndexOutsideThePaletteStaysInside) {
 }
 
 TEST_F(TextRendererTest, GridResizedBehindTheRenderersBackIsWalkedSafely) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
-    sharedGrid().resize(2, 1);
+    grid().resize(2, 1);
     put(1, 0, 'z', 7);
-    sharedGrid().chars.resize(1);  // even a torn grid is only read where it holds cells
+    grid().chars.resize(1);  // even a torn grid is only read where it holds cells
     renderer.drawGridAndPresent();
     const std::vector<std::string> expected = {"present"};
     EXPECT_EQ(backend.calls, expected);
@@ -415,7 +420,7 @@ TEST_F(TextRendererTest, GridResizedBehindTheRenderersBackIsWalkedSafely) {
 TEST_F(TextRendererTest, PaletteIsResetThenAdjustedAgainstBlackWithoutSnapshot) {
     palette().fill(rgbColor(1, 2, 3));
     backend.snapshotAnswers = true;
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     renderer.startRenderer(false);
 
     EXPECT_EQ(backend.count("snapshotParent"), 0);
@@ -427,7 +432,7 @@ TEST_F(TextRendererTest, PaletteIsResetThenAdjustedAgainstBlackWithoutSnapshot) 
 
 TEST_F(TextRendererTest, FailedSnapshotLeavesTheBlackReference) {
     backend.snapshotAnswers = false;
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     renderer.startRenderer(true);
 
     const std::vector<std::string> expected = {
@@ -447,7 +452,7 @@ TEST_F(TextRendererTest, SnapshotSamplesATenthOfTheSurfaceForTheReference) {
     backend.parentColor = rgbColor(255, 255, 255);
     setRandomSource([] { return 4294967295u; });  // every draw lands on the far corner
 
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     renderer.startRenderer(true);
 
     ASSERT_EQ(backend.pixelReads.size(), 500u);
@@ -466,7 +471,7 @@ TEST_F(TextRendererTest, ColoursThatBecomeEqualAfterAdjustmentShareOneChange) {
     backend.measure = [](int32_t) { return TextExtent{1, 1}; };
     backend.snapshotAnswers = true;
     backend.parentColor = rgbColor(0x66, 0x66, 0x66);
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer, true);
     put(10, 3, 'p', 7);
     put(11, 3, 'q', 8);
@@ -480,7 +485,7 @@ TEST_F(TextRendererTest, ColoursThatBecomeEqualAfterAdjustmentShareOneChange) {
 }
 
 TEST_F(TextRendererTest, ClearEmptiesTheGridAndLeavesTheDrawnFrame) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     put(4, 4, 'x', 5);
     put(0, 0, ' ', 3);
@@ -491,13 +496,13 @@ TEST_F(TextRendererTest, ClearEmptiesTheGridAndLeavesTheDrawnFrame) {
 
     // The background comes back under a cell when the next frame changes it, not here.
     EXPECT_TRUE(backend.calls.empty());
-    EXPECT_EQ(sharedGrid().columns, 160);
-    EXPECT_EQ(sharedGrid().chars, std::vector<uint8_t>(160 * 67, 0));
-    EXPECT_EQ(sharedGrid().colors, std::vector<int32_t>(160 * 67, 0));
+    EXPECT_EQ(grid().columns, 160);
+    EXPECT_EQ(grid().chars, std::vector<uint8_t>(160 * 67, 0));
+    EXPECT_EQ(grid().colors, std::vector<int32_t>(160 * 67, 0));
 }
 
 TEST_F(TextRendererTest, LaterFramesRedrawAndPresentOnlyTheChangedCells) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     palette()[3] = palette()[4];  // two indexes sharing one colour value
     put(0, 0, 'A', 9);
@@ -554,7 +559,7 @@ TEST_F(TextRendererTest, LaterFramesRedrawAndPresentOnlyTheChangedCells) {
 }
 
 TEST_F(TextRendererTest, ARestartDrawsTheFirstFrameInFull) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     startQuietly(renderer);
     put(1, 1, 'q', 15);
     renderer.drawGridAndPresent();
@@ -571,15 +576,15 @@ TEST_F(TextRendererTest, ARestartDrawsTheFirstFrameInFull) {
 TEST_F(TextRendererTest, StopReleasesEverythingExactlyOnce) {
     backend.outer = {0, 0, 151, 111};  // some candidate fonts are rejected first
     {
-        TextRenderer renderer(backend);
+        TextRenderer renderer(backend, view());
         renderer.startRenderer(false);
         renderer.stopRenderer();
         renderer.stopRenderer();
         EXPECT_EQ(backend.releases, 1);
         EXPECT_EQ(backend.liveFonts, 0);
         EXPECT_FALSE(backend.liveBuffers);
-        EXPECT_EQ(sharedGrid().chars.capacity(), 0u);
-        EXPECT_EQ(sharedGrid().colors.capacity(), 0u);
+        EXPECT_EQ(grid().chars.capacity(), 0u);
+        EXPECT_EQ(grid().colors.capacity(), 0u);
         EXPECT_EQ(renderer.columns(), 0);
         EXPECT_FALSE(renderer.started());
 
@@ -592,7 +597,7 @@ TEST_F(TextRendererTest, StopReleasesEverythingExactlyOnce) {
 }
 
 TEST_F(TextRendererTest, RestartReleasesThePreviousStartFirst) {
-    TextRenderer renderer(backend);
+    TextRenderer renderer(backend, view());
     renderer.startRenderer(false);
     backend.outer = {0, 0, 499, 199};
     backend.calls.clear();
@@ -600,12 +605,12 @@ TEST_F(TextRendererTest, RestartReleasesThePreviousStartFirst) {
 
     EXPECT_EQ(backend.calls.front(), "releaseAll");
     EXPECT_EQ(renderer.columns(), 50);
-    EXPECT_EQ(sharedGrid().columns, 50);
+    EXPECT_EQ(grid().columns, 50);
 }
 
 TEST_F(TextRendererTest, DestroyingAStartedRendererReleasesIt) {
     {
-        TextRenderer renderer(backend);
+        TextRenderer renderer(backend, view());
         renderer.startRenderer(false);
     }
     EXPECT_EQ(backend.releases, 1);
@@ -614,10 +619,11 @@ TEST_F(TextRendererTest, DestroyingAStartedRendererReleasesIt) {
 
 TEST_F(TextRendererTest, ATestGridCanStandInForTheSharedOne) {
     CellGrid own;
-    TextRenderer renderer(backend, own);
+    AquariumView ownView = view();
+    TextRenderer renderer(backend, AquariumView{own, ownView.palette, ownView.random});
     renderer.startRenderer(false);
     EXPECT_EQ(own.columns, 160);
-    EXPECT_TRUE(sharedGrid().empty());
+    EXPECT_TRUE(grid().empty());
 }
 
 }  // namespace

@@ -17,13 +17,14 @@
 #include <set>
 #include <string>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
+#include "aquarium/still_picture.h"
 #include "display/palette.h"
 #include "display/terminal/terminal_encoder.h"
 #include "display/terminal/terminal_presenter.h"
+#include "engine/aquarium_state.h"
 #include "engine/cell_grid.h"
 #include "engine/events.h"
-#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -56,13 +57,13 @@ constexpr int32_t kRestartEvery = 1499; // a restart at the same size (the dialo
 // The grid's presenter, with the terminal encoder behind it on smaller grids.
 class SoakPresenter : public SizedGridPresenter {
 public:
-    SoakPresenter() : SizedGridPresenter(1, 1), encoder_(ColorMode::Cube256) {}
+    explicit SoakPresenter(AquariumView aquarium) : SizedGridPresenter(1, 1, aquarium), encoder_(ColorMode::Cube256) {}
     void startRenderer(bool snapshotParent) override {
         SizedGridPresenter::startRenderer(snapshotParent);
         encoder_.invalidate();
     }
     void drawGridAndPresent() override {
-        if (int64_t{grid_.columns} * grid_.rows <= kEncodedCells) bytes += encoder_.encode(grid_, palette()).size();
+        if (int64_t{grid_.columns} * grid_.rows <= kEncodedCells) bytes += encoder_.encode(grid_, palette_).size();
     }
     uint64_t bytes = 0;
 
@@ -98,15 +99,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    installAquariumRoutines();
-    setRandomSource(seededRandomSource(seed));
-    auto nowMs = std::make_shared<int64_t>(0);
-    processState().clock = MonotonicClock{[](int64_t& frequency) {
-                                              frequency = 1000;
-                                              return true;
-                                          },
-                                          [nowMs] { return *nowMs; }};
-    const SceneRoutines& routines = processState().routines;
+    HandClock clock;
+    Aquarium aquarium(seededRandomSource(seed), clock.monotonic());
+    AquariumState& state = aquarium.state();
+    const SceneRoutines& routines = state.routines;
 
     // Long enough for visitors to cross, short enough that every start is met many times.
     const uint64_t episodeTicks = std::clamp<uint64_t>(total / 100, 20, 1000);
@@ -114,8 +110,8 @@ int main(int argc, char** argv) {
     // The memory baseline: once every grid size has been allocated twice.
     const uint64_t warmEpisode = std::min<uint64_t>(2 * kSizes.size(), episodes / 4);
 
-    Scene scene;
-    SoakPresenter presenter;
+    Scene& scene = aquarium.scene();
+    SoakPresenter presenter(aquarium.view());
     uint64_t ticks = 0, forced = 0, pauses = 0, restarts = 0;
     int32_t maxLive = 0;
     std::set<std::string> seen;  // names of the sprites met, to show what the run went through
@@ -136,17 +132,16 @@ int main(int argc, char** argv) {
                                  .hideWater = episode % 4 == 3,
                                  .density = -1.0};
         presenter.setSize(size.columns, size.rows);
-        startScene(scene, presenter, start);
+        aquarium.start(presenter, start);
 
         const uint64_t end = std::min(total, ticks + episodeTicks);
         for (; ticks < end; ++ticks) {
-            *nowMs += periodMs;
+            clock.advance(static_cast<double>(periodMs));
             if (ticks % kPauseEvery == kPauseEvery - 1) {
-                *nowMs += int64_t{3'600'000} * static_cast<int64_t>(1 + ticks % 5);
+                clock.advance(3'600'000.0 * static_cast<double>(1 + ticks % 5));
                 ++pauses;
             }
             if (ticks % kForceEvery == 0) {
-                ProcessState& state = processState();
                 state.firstEventPending = false;
                 state.nextEventTick = scene.tick - 1;
                 ++forced;
@@ -156,15 +151,15 @@ int main(int argc, char** argv) {
                 ++forced;
             }
             if (ticks % kRestartEvery == kRestartEvery - 1) {
-                stopScene(scene);
-                startScene(scene, presenter, start);
+                aquarium.stop();
+                aquarium.start(presenter, start);
                 ++restarts;
             }
-            stepScene(scene);
+            aquarium.step();
 
             if (scene.liveCount < 0 || scene.liveCount > kPoolSize) fail("live count out of range", ticks);
             if (scene.columns != size.columns || scene.rows != size.rows) fail("the scene lost its size", ticks);
-            if (processState().tickInterval < 1) fail("tick interval below 1 ms", ticks);
+            if (state.tickInterval < 1) fail("tick interval below 1 ms", ticks);
             maxLive = std::max(maxLive, scene.liveCount);
             if (ticks % kForceEvery == kForceEvery - 1) {
                 for (const Sprite& sprite : scene.slots) {
@@ -172,7 +167,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        stopScene(scene);
+        aquarium.stop();
 
         if (episode + 1 == warmEpisode || (warmEpisode == 0 && episode == 0)) warmKiB = residentKiB();
         if (episode + 1 == episodes / 2) middleKiB = residentKiB();

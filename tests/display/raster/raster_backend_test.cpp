@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
 #include "display/palette.h"
-#include "display/raster/raster_presenter.h"
 #include "display/surface_limits.h"
-#include "engine/process_state.h"
+#include "display/text_renderer.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -258,7 +257,8 @@ TEST_F(RasterBackendTest, PresentsOnlyTheClippedRectanglesUnlessTheScreenWasLost
 }
 
 // Draws a grid whole on a fresh surface, as the first frame after a start is drawn.
-std::vector<RasterPixel> fullRedraw(RasterFont& font, const TextRenderer& renderer, const CellGrid& grid) {
+std::vector<RasterPixel> fullRedraw(RasterFont& font, const TextRenderer& renderer, const CellGrid& grid,
+                                    const Palette& palette) {
     MemoryTarget target(renderer.surfaceWidth(), renderer.surfaceHeight());
     RasterBackend backend(font, target);
     backend.makeFontAndMeasure(renderer.fontHeight());
@@ -269,7 +269,7 @@ std::vector<RasterPixel> fullRedraw(RasterFont& font, const TextRenderer& render
         for (int32_t column = 0; column < renderer.columns(); ++column) {
             const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column);
             if (grid.chars[i] == 0 || grid.chars[i] == ' ') continue;
-            backend.setTextColor(palette()[static_cast<size_t>(grid.colors[i]) & 0xF]);
+            backend.setTextColor(palette[static_cast<size_t>(grid.colors[i]) & 0xF]);
             const int32_t left = column * renderer.cellWidth();
             const int32_t top = row * renderer.cellHeight();
             backend.drawCell(grid.chars[i], PixelRect{left, top, left + renderer.cellWidth(), top + renderer.cellHeight()});
@@ -280,14 +280,15 @@ std::vector<RasterPixel> fullRedraw(RasterFont& font, const TextRenderer& render
 }
 
 // Compares what the window shows with a full redraw after every frame it presents.
-class CheckingPresenter : public RasterPresenter {
+class CheckingRenderer : public TextRenderer {
 public:
-    CheckingPresenter(RasterFont& font, ScreenTarget& target) : RasterPresenter(font, target), font_(font), target_(target) {}
+    CheckingRenderer(RasterFont& font, RasterBackend& backend, ScreenTarget& target, AquariumView aquarium)
+        : TextRenderer(backend, aquarium), font_(font), target_(target), aquarium_(aquarium) {}
     void drawGridAndPresent() override {
-        const CellGrid presented = sharedGrid();
-        RasterPresenter::drawGridAndPresent();
+        const CellGrid presented = aquarium_.grid;
+        TextRenderer::drawGridAndPresent();
         ++frames;
-        if (fullRedraw(font_, renderer(), presented) != target_.screen) ++mismatches;
+        if (fullRedraw(font_, *this, presented, aquarium_.palette) != target_.screen) ++mismatches;
     }
     int frames = 0;
     int mismatches = 0;
@@ -295,6 +296,7 @@ public:
 private:
     RasterFont& font_;
     ScreenTarget& target_;
+    AquariumView aquarium_;
 };
 
 // Only the presented rectangles ever reach the window; after every frame of a running
@@ -333,11 +335,13 @@ TEST(RasterCeiling, ASurfaceBeyondTheCeilingIsDrawnInThePartThatFits) {
     const std::unique_ptr<RasterFont> font = pinnedFont();
     for (const auto& c : cases) {
         SizeOnlyTarget target(c.outer);
-        RasterPresenter presenter(*font, target);
-        presenter.startRenderer(false);
+        Aquarium aquarium;
+        RasterBackend backend(*font, target);
+        TextRenderer renderer(backend, aquarium.view());
+        renderer.startRenderer(false);
         EXPECT_EQ(target.asked, c.drawn) << c.outer.right + 1 << "x" << c.outer.bottom + 1;
         EXPECT_LE(int64_t{target.asked.width} * target.asked.height, kMaxSurfacePixels);
-        presenter.stopRenderer();
+        renderer.stopRenderer();
     }
 }
 
@@ -388,23 +392,21 @@ TEST(RasterFont, AFontFileIsFoundByAnAbsoluteOrARelativePath) {
 TEST(RasterFrames, TheScreenEqualsAFullRedrawAfterEveryFrame) {
     const std::unique_ptr<RasterFont> font = pinnedFont();
     ASSERT_TRUE(font);
-    installAquariumRoutines();
-    setRandomSource(seededRandomSource(11));
+    Aquarium aquarium(seededRandomSource(11));
     const StartOptions start{.snapshotParent = false, .baseIntervalMs = 100, .configuredFishCount = 6,
                              .hideWater = false, .density = -1.0};
 
     ScreenTarget target(640, 400);
-    CheckingPresenter presenter(*font, target);
-    Scene scene;
-    startScene(scene, presenter, start);
-    for (int tick = 0; tick < 150; ++tick) stepScene(scene);
+    RasterBackend backend(*font, target);
+    CheckingRenderer presenter(*font, backend, target, aquarium.view());
+    aquarium.start(presenter, start);
+    for (int tick = 0; tick < 150; ++tick) aquarium.step();
     // A restart at another size draws in full again.
-    stopScene(scene);
+    aquarium.stop();
     target.setSize(500, 300);
-    startScene(scene, presenter, start);
-    for (int tick = 0; tick < 30; ++tick) stepScene(scene);
-    stopScene(scene);
-    setRandomSource(nullptr);
+    aquarium.start(presenter, start);
+    for (int tick = 0; tick < 30; ++tick) aquarium.step();
+    aquarium.stop();
 
     EXPECT_EQ(presenter.frames, 180);
     EXPECT_EQ(presenter.mismatches, 0);

@@ -315,17 +315,20 @@ TEST(TerminalEncoder, ChoosesTheColoursTheTerminalTakes) {
 
 TEST(TerminalPresenter, SizesTheGridPreparesThePaletteAndSendsEachFrame) {
     CellGrid grid;
+    Palette palette = BasePalette;
+    RandomSource random = secureRandomSource();
     std::vector<std::string> sent;
     TerminalPresenter presenter(
-        ColorMode::TrueColor, [&sent](std::string_view bytes) { sent.emplace_back(bytes); }, 5, 2, grid);
+        ColorMode::TrueColor, [&sent](std::string_view bytes) { sent.emplace_back(bytes); }, 5, 2,
+        AquariumView{grid, palette, random});
 
-    palette()[0] = rgbColor(1, 1, 1);  // a leftover that the start must replace
+    palette[0] = rgbColor(1, 1, 1);  // a leftover that the start must replace
     presenter.startRenderer(false);
     EXPECT_EQ(presenter.columns(), 5);
     EXPECT_EQ(presenter.rows(), 2);
     ASSERT_EQ(grid.chars.size(), 10u);
     // Black is lifted to grey against the black background.
-    EXPECT_EQ(palette()[0], rgbColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(palette[0], rgbColor(0x66, 0x66, 0x66));
 
     grid.chars[6] = 'x';
     grid.colors[6] = 0;
@@ -333,25 +336,25 @@ TEST(TerminalPresenter, SizesTheGridPreparesThePaletteAndSendsEachFrame) {
     ASSERT_EQ(sent.size(), 1u);
     VirtualTerminal screen(5, 2);
     screen.feed(sent[0]);
-    expectScreenShows(screen, grid, ColorMode::TrueColor, palette(), "first frame");
+    expectScreenShows(screen, grid, ColorMode::TrueColor, palette, "first frame");
 
     presenter.restoreBackgroundAndClear();
     EXPECT_EQ(std::count(grid.chars.begin(), grid.chars.end(), 0), 10);
     presenter.drawGridAndPresent();
     ASSERT_EQ(sent.size(), 2u);
     screen.feed(sent[1]);
-    expectScreenShows(screen, grid, ColorMode::TrueColor, palette(), "cleared frame");
+    expectScreenShows(screen, grid, ColorMode::TrueColor, palette, "cleared frame");
 
     // An unchanged frame sends nothing at all.
     presenter.drawGridAndPresent();
     EXPECT_EQ(sent.size(), 2u);
 
-    presenter.redrawInFull();
+    presenter.invalidate();
     presenter.drawGridAndPresent();
     ASSERT_EQ(sent.size(), 3u);
     VirtualTerminal garbage(5, 2);
     garbage.feed(sent[2]);
-    expectScreenShows(garbage, grid, ColorMode::TrueColor, palette(), "redraw in full");
+    expectScreenShows(garbage, grid, ColorMode::TrueColor, palette, "redraw in full");
     expectNoErrors(screen, "presenter");
     expectNoErrors(garbage, "presenter");
 

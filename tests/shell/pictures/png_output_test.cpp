@@ -19,14 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "creatures/catalogue.h"
+#include "aquarium/aquarium.h"
 #include "display/palette.h"
 #include "display/raster/raster_font.h"
-#include "engine/events.h"
-#include "engine/process_state.h"
 #include "engine/random.h"
+#include "shell/pictures/pictures.h"
 
-namespace bw {
+namespace bw::pictures {
 namespace {
 
 // Installed by fonts-dejavu-core; its "O" at height 16 is 12 x 16 pixels.
@@ -64,25 +63,19 @@ class PngOutput : public ::testing::Test {
 protected:
     void TearDown() override {
         for (const std::string& file : files) std::remove(file.c_str());
-        setRandomSource(nullptr);
-        processState().clock = steadyClock();
     }
     std::string render(uint64_t seed, int32_t ticks, const char* name) {
-        PosixOptions options;
-        options.mode = RunMode::Png;
-        options.pngFile = testing::TempDir() + "bw_png_" + std::to_string(::getpid()) + "_" + name;
-        options.width = 960;
-        options.height = 540;
-        options.ticks = ticks;
-        options.seed = seed;
-        options.font = kFontFile;
-        files.push_back(options.pngFile);
-        // Each picture as from a fresh process: the schedules and the catalogue's
-        // templates (which spawners adjust as they go) are process-wide.
-        resetSchedules();
-        resetCatalogue();
-        EXPECT_EQ(posix::runPng(options, common::SaverSettings{}), 0);
-        return options.pngFile;
+        PngConfig config;
+        config.file = testing::TempDir() + "bw_png_" + std::to_string(::getpid()) + "_" + name;
+        config.width = 960;
+        config.height = 540;
+        config.still.ticks = ticks;
+        config.still.seed = seed;
+        config.font = kFontFile;
+        files.push_back(config.file);
+        // Each picture is an aquarium of its own, as from a fresh process.
+        EXPECT_EQ(runPng(config), 0);
+        return config.file;
     }
     std::vector<std::string> files;
 };
@@ -91,9 +84,10 @@ TEST_F(PngOutput, ShowsTheWaterLinesInTheirPaletteColourOnTheirTextRows) {
     const Picture picture = readPng(render(5, 20, "water.png"));
     ASSERT_EQ(picture.width, 960);
     ASSERT_EQ(picture.height, 540);
-    resetPalette();
-    adjustPaletteContrast(BackgroundColor);
-    const ColorValue water = palette()[static_cast<size_t>(catalogue().water.color)];
+    Palette palette = BasePalette;
+    adjustPaletteContrast(palette, BackgroundColor);
+    Aquarium aquarium;
+    const ColorValue water = palette[static_cast<size_t>(aquarium.catalogue().water.color)];
 
     // 12 x 16 cells: the four water lines are text rows 6 to 9.
     const int32_t cellHeight = 16;
@@ -123,7 +117,7 @@ TEST_F(PngOutput, TheSameSeedGivesTheSameBytes) {
 TEST_F(PngOutput, AFileThatCannotBeWrittenIsOneClearLine) {
     std::vector<uint32_t> pixels(4, 0);
     std::string error;
-    EXPECT_FALSE(posix::writePng("/nonexistent-folder/x.png", PixelImage{pixels.data(), 2, 2, 2}, error));
+    EXPECT_FALSE(writePng("/nonexistent-folder/x.png", PixelImage{pixels.data(), 2, 2, 2}, error));
     EXPECT_EQ(error.rfind("brinewhistle: cannot write '/nonexistent-folder/x.png': ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
@@ -178,13 +172,13 @@ TEST_F(PngDestinationTest, ANewOrExistingFileIsReplacedWholeAndNothingElseStays)
     std::string error;
     {
         // Opened, not yet written (as while the picture renders): nothing new in the folder.
-        const std::unique_ptr<posix::PngDestination> opened = posix::PngDestination::open(fresh, error);
+        const std::unique_ptr<PngDestination> opened = PngDestination::open(fresh, error);
         ASSERT_TRUE(opened) << error;
         EXPECT_EQ(names(), std::vector<std::string>{"existing.png"});
     }
     EXPECT_EQ(names(), std::vector<std::string>{"existing.png"}) << "a destination never written leaves nothing";
     for (const std::string& file : {fresh, existing}) {
-        EXPECT_TRUE(posix::writePng(file, noise(16), error)) << error;
+        EXPECT_TRUE(writePng(file, noise(16), error)) << error;
         EXPECT_EQ(bytesOf(file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
     }
     struct stat info {};
@@ -197,7 +191,7 @@ TEST_F(PngDestinationTest, ThroughASymlinkTheFileIsReplacedAndTheLinkStays) {
     writeText(path("real.png"), "old");
     ASSERT_EQ(::symlink("real.png", path("link.png").c_str()), 0);
     std::string error;
-    EXPECT_TRUE(posix::writePng(path("link.png"), noise(8), error)) << error;
+    EXPECT_TRUE(writePng(path("link.png"), noise(8), error)) << error;
     struct stat info {};
     ASSERT_EQ(::lstat(path("link.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -216,7 +210,7 @@ TEST_F(PngDestinationTest, AFailedWriteLeavesTheOldFileAndRemovesOnlyTheTemporar
     small.rlim_cur = 200;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool written = posix::writePng(existing, noise(64), error);
+    const bool written = writePng(existing, noise(64), error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
 
@@ -233,7 +227,7 @@ TEST_F(PngDestinationTest, AFifoOrADeviceIsWrittenDirectlyAndNeverRemoved) {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     std::string error;
-    const std::unique_ptr<posix::PngDestination> destination = posix::PngDestination::open(fifo, error);
+    const std::unique_ptr<PngDestination> destination = PngDestination::open(fifo, error);
     ASSERT_TRUE(destination) << error;
     ::close(reader);
     EXPECT_FALSE(destination->write(noise(64), error));
@@ -245,7 +239,7 @@ TEST_F(PngDestinationTest, AFifoOrADeviceIsWrittenDirectlyAndNeverRemoved) {
     EXPECT_EQ(names(), std::vector<std::string>{"pipe"}) << "nothing was made beside it";
 
     // /dev/full is only ever written to: it fails for want of space, and stays.
-    const std::unique_ptr<posix::PngDestination> full = posix::PngDestination::open("/dev/full", error);
+    const std::unique_ptr<PngDestination> full = PngDestination::open("/dev/full", error);
     ASSERT_TRUE(full) << error;
     EXPECT_FALSE(full->write(noise(64), error));
     EXPECT_FALSE(full->readerGone());
@@ -266,27 +260,26 @@ TEST_F(PngDestinationTest, APathThatCannotBeWrittenFailsAtOpenWithTheReason) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(posix::PngDestination::open(c.path, error)) << c.path;
+        EXPECT_FALSE(PngDestination::open(c.path, error)) << c.path;
         EXPECT_EQ(error, "brinewhistle: cannot write '" + c.path + "': " + std::strerror(c.reason));
     }
     // Control bytes in the name stay out of the terminal.
     std::string error;
-    EXPECT_FALSE(posix::PngDestination::open(path("missing/\x1b[31mred"), error));
+    EXPECT_FALSE(PngDestination::open(path("missing/\x1b[31mred"), error));
     EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
     EXPECT_EQ(names(), std::vector<std::string>{"file"});
 }
 
 TEST_F(PngOutput, AnUnwritablePathFailsBeforeAnyRendering) {
-    PosixOptions options;
-    options.mode = RunMode::Png;
-    options.pngFile = "/nonexistent-folder/x.png";
+    PngConfig config;
+    config.file = "/nonexistent-folder/x.png";
     // A font that cannot exist: the path is judged first, so its error is the one seen.
-    options.font = "/nonexistent-font.ttf";
+    config.font = "/nonexistent-font.ttf";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(posix::runPng(options, common::SaverSettings{}), 2);
+    EXPECT_EQ(runPng(config), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("brinewhistle: cannot write '/nonexistent-folder/x.png': ") + std::strerror(ENOENT) + "\n");
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::pictures

@@ -13,7 +13,7 @@
 #include "support/expect_settings.h"
 #include "support/utf16.h"
 
-namespace bw {
+namespace bw::posix {
 namespace {
 
 class IniSettingsFile : public ::testing::Test {
@@ -105,4 +105,4 @@ TEST_F(IniSettingsFile, ReadsAUtf16FileAsNotepadSavesIt) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::posix

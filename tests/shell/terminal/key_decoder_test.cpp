@@ -7,7 +7,7 @@
 
 #include "shell/common/ini_settings.h"
 
-namespace bw {
+namespace bw::terminal {
 namespace {
 
 TEST(KeyDecoder, DecidesWhichKeysEndTheSaver) {
@@ -110,4 +110,4 @@ TEST(KeyDecoder, AnEscapeAtTheEndOfAReadWaitsForTheNext) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::terminal

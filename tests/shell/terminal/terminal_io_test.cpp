@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "shell/posix/posix_options.h"
+#include "shell/common/number_spec.h"
 
-namespace bw {
+namespace bw::terminal {
 namespace {
 
 TEST(TerminalSize, StaysWithinTheCellCeilingWhateverTheTerminalSays) {
@@ -20,7 +20,7 @@ TEST(TerminalSize, StaysWithinTheCellCeilingWhateverTheTerminalSays) {
     ASSERT_EQ(::unlockpt(master), 0);
     const struct {
         unsigned short columns, rows;
-        posix::TerminalSize expected;
+        TerminalSize expected;
     } cases[] = {
         {80, 24, {80, 24}},
         {10000, 400, {10000, 400}},      // the ceiling itself
@@ -33,12 +33,12 @@ TEST(TerminalSize, StaysWithinTheCellCeilingWhateverTheTerminalSays) {
     for (const auto& c : cases) {
         const winsize size{c.rows, c.columns, 0, 0};
         ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
-        const posix::TerminalSize got = posix::terminalSize(master);
+        const TerminalSize got = terminalSize(master);
         EXPECT_EQ(got, c.expected) << c.columns << "x" << c.rows << " gave " << got.columns << "x" << got.rows;
-        EXPECT_LE(int64_t{got.columns} * got.rows, kMaxPrintCells);
+        EXPECT_LE(int64_t{got.columns} * got.rows, common::kMaxGridCells);
     }
     ::close(master);
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::terminal

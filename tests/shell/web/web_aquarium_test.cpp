@@ -4,36 +4,58 @@
 
 #include <string>
 
+#include "display/terminal/grid_text.h"
 #include "display/terminal/terminal_presenter.h"
 #include "engine/cell_grid.h"
-#include "engine/process_state.h"
-#include "shell/web/grid_text.h"
 
 namespace bw::web {
 namespace {
 
-// A grid of a given size, counting the times its picture is drawn and invalidated.
-class FakePagePresenter : public PagePresenter {
+// The page's surface: a grid of a given size, counting the times a picture is drawn and
+// invalidated, whichever aquarium it shows.
+class FakePagePresenter {
 public:
-    FakePagePresenter(int32_t columns, int32_t rows) : grid_(columns, rows) {}
-    void setSize(int32_t columns, int32_t rows) { grid_.setSize(columns, rows); }
-    void startRenderer(bool snapshotParent) override { grid_.startRenderer(snapshotParent); }
-    int32_t columns() const override { return grid_.columns(); }
-    int32_t rows() const override { return grid_.rows(); }
-    void drawGridAndPresent() override {
-        ++draws;
-        shown = gridText(sharedGrid());
+    FakePagePresenter(int32_t columns, int32_t rows) : columns_(columns), rows_(rows) {}
+    void setSize(int32_t columns, int32_t rows) {
+        columns_ = columns;
+        rows_ = rows;
     }
-    void restoreBackgroundAndClear() override { grid_.restoreBackgroundAndClear(); }
-    void stopRenderer() override { grid_.stopRenderer(); }
-    void invalidate() override { ++invalidations; }
+    // What the page's aquarium makes for each aquarium it shows.
+    PresenterMaker maker() {
+        return [this](AquariumView aquarium) { return std::make_unique<Shown>(*this, aquarium); };
+    }
 
     int draws = 0;
     int invalidations = 0;
     std::string shown;
 
 private:
-    SizedGridPresenter grid_;
+    class Shown : public Presenter {
+    public:
+        Shown(FakePagePresenter& page, AquariumView aquarium)
+            : page_(page), grid_(page.columns_, page.rows_, aquarium), cells_(aquarium.grid) {}
+        void startRenderer(bool snapshotParent) override {
+            grid_.setSize(page_.columns_, page_.rows_);
+            grid_.startRenderer(snapshotParent);
+        }
+        int32_t columns() const override { return grid_.columns(); }
+        int32_t rows() const override { return grid_.rows(); }
+        void drawGridAndPresent() override {
+            ++page_.draws;
+            page_.shown = gridText(cells_);
+        }
+        void restoreBackgroundAndClear() override { grid_.restoreBackgroundAndClear(); }
+        void stopRenderer() override { grid_.stopRenderer(); }
+        void invalidate() override { ++page_.invalidations; }
+
+    private:
+        FakePagePresenter& page_;
+        SizedGridPresenter grid_;
+        const CellGrid& cells_;
+    };
+
+    int32_t columns_;
+    int32_t rows_;
 };
 
 WebOptions optionsFor(const char* query) { return parseWebQuery(query); }
@@ -47,7 +69,7 @@ int64_t runFrames(WebAquarium& aquarium, double from, double to) {
 
 TEST(WebAquariumTest, AStillPictureIsTheGridAfterItsTicksAndIsMadeTheSameAgain) {
     FakePagePresenter presenter(90, 30);
-    WebAquarium aquarium(presenter, optionsFor("seed=11&ticks=150"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("seed=11&ticks=150"));
     aquarium.start(0);
     const std::string first = presenter.shown;
     EXPECT_NE(first.find_first_not_of(" \n"), std::string::npos) << "the picture is empty";
@@ -79,7 +101,7 @@ TEST(WebAquariumTest, AStillPictureIsTheGridAfterItsTicksAndIsMadeTheSameAgain) 
 
 TEST(WebAquariumTest, TicksFollowThePagesClockEveryHundredMilliseconds) {
     FakePagePresenter presenter(80, 25);
-    WebAquarium aquarium(presenter, optionsFor("seed=3"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("seed=3"));
     aquarium.start(1000);
     // The first tick comes with the start; then one each 100 ms of frames.
     EXPECT_EQ(aquarium.ticks(), 1);
@@ -87,13 +109,13 @@ TEST(WebAquariumTest, TicksFollowThePagesClockEveryHundredMilliseconds) {
     EXPECT_GE(ticks, 19);
     EXPECT_LE(ticks, 20);
     // Frames come every 16.7 ms, so a tick is 100 or 116.7 ms after the last.
-    EXPECT_GE(processState().tickInterval, 100);
-    EXPECT_LE(processState().tickInterval, 110);
+    EXPECT_GE(aquarium.tickInterval(), 100);
+    EXPECT_LE(aquarium.tickInterval(), 110);
 }
 
 TEST(WebAquariumTest, SaysHowLongUntilTheNextTick) {
     FakePagePresenter presenter(80, 25);
-    WebAquarium aquarium(presenter, optionsFor("seed=6"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("seed=6"));
     aquarium.start(1000);
     EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(1000), 100);
     EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(1070), 30);
@@ -104,14 +126,14 @@ TEST(WebAquariumTest, SaysHowLongUntilTheNextTick) {
     EXPECT_DOUBLE_EQ(aquarium.millisecondsToTick(5000), 0);
 
     FakePagePresenter stillPresenter(80, 25);
-    WebAquarium still(stillPresenter, optionsFor("seed=6&ticks=5"));
+    WebAquarium still(stillPresenter.maker(), optionsFor("seed=6&ticks=5"));
     still.start(0);
     EXPECT_LT(still.millisecondsToTick(0), 0);
 }
 
 TEST(WebAquariumTest, HiddenItDoesNotTickAndAfterwardsGoesOnWithoutCatchingUp) {
     FakePagePresenter presenter(80, 25);
-    WebAquarium aquarium(presenter, optionsFor("seed=4"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("seed=4"));
     aquarium.start(0);
     runFrames(aquarium, 0, 2000);
     aquarium.pause();
@@ -123,13 +145,13 @@ TEST(WebAquariumTest, HiddenItDoesNotTickAndAfterwardsGoesOnWithoutCatchingUp) {
     EXPECT_LE(after, 11);
     // The hidden minute was no frame: the tick interval still follows 100 ms.
     runFrames(aquarium, 63000, 65000);
-    EXPECT_GE(processState().tickInterval, 95);
-    EXPECT_LE(processState().tickInterval, 110);
+    EXPECT_GE(aquarium.tickInterval(), 95);
+    EXPECT_LE(aquarium.tickInterval(), 110);
 }
 
 TEST(WebAquariumTest, ASlowdownSpacesTheTicksAndSlowsTheAquariumsOwnClock) {
     FakePagePresenter presenter(80, 25);
-    WebAquarium aquarium(presenter, optionsFor("seed=5"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("seed=5"));
     aquarium.setSlowdown(3);
     aquarium.start(0);
     const int64_t ticks = runFrames(aquarium, 0, 6000);
@@ -138,13 +160,13 @@ TEST(WebAquariumTest, ASlowdownSpacesTheTicksAndSlowsTheAquariumsOwnClock) {
     // Each tick is still 100 ms of the aquarium's time, so every sprite moves its usual
     // step per tick: three times slower in all. (A tick interval of 300 would make them
     // take three times the step instead.)
-    EXPECT_GE(processState().tickInterval, 95);
-    EXPECT_LE(processState().tickInterval, 110);
+    EXPECT_GE(aquarium.tickInterval(), 95);
+    EXPECT_LE(aquarium.tickInterval(), 110);
 }
 
 TEST(WebAquariumTest, FullRedrawInvalidatesBeforeEveryTick) {
     FakePagePresenter presenter(80, 25);
-    WebAquarium aquarium(presenter, optionsFor("fullredraw=1"));
+    WebAquarium aquarium(presenter.maker(), optionsFor("fullredraw=1"));
     aquarium.start(0);
     runFrames(aquarium, 0, 1000);
     EXPECT_EQ(presenter.invalidations, aquarium.ticks());

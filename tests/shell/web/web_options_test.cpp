@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/common/number_spec.h"
+
 namespace bw::web {
 namespace {
 
@@ -27,12 +29,12 @@ TEST(WebOptionsTest, TheCommandLineNamesReadAsTheirOptionsDo) {
 
 // The ends of what a still picture takes; one past them is refused below.
 TEST(WebOptionsTest, TicksTakeZeroToTheCap) {
-    for (const int32_t ticks : {0, kMaxStillTicks}) {
+    for (const int32_t ticks : {0, common::kTicksSpec.most}) {
         const WebOptions options = parseWebQuery("ticks=" + std::to_string(ticks));
         EXPECT_EQ(options.ticks, ticks);
         EXPECT_THAT(options.warnings, IsEmpty()) << ticks;
     }
-    EXPECT_EQ(kMaxStillTicks, 100000);
+    EXPECT_EQ(common::kTicksSpec.most, 100000);
 }
 
 TEST(WebOptionsTest, NothingGivenKeepsTheDefaults) {

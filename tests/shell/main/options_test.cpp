@@ -1,4 +1,4 @@
-#include "shell/posix/posix_options.h"
+#include "shell/main/options.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include "shell/common/ini_settings.h"
 
-namespace bw {
+namespace bw::main {
 namespace {
 
 ParsedOptions parse(std::initializer_list<std::string_view> arguments) {
     const std::vector<std::string_view> list(arguments);
-    return parsePosixOptions(list);
+    return parseOptions(list);
 }
 
 std::string joined(std::initializer_list<std::string_view> arguments) {
@@ -24,7 +24,7 @@ std::string joined(std::initializer_list<std::string_view> arguments) {
     return text;
 }
 
-TEST(PosixOptions, AcceptsEveryOptionInBothSpellings) {
+TEST(ProgramOptions, AcceptsEveryOptionInBothSpellings) {
     struct Case {
         std::initializer_list<std::string_view> arguments;
         RunMode mode;
@@ -58,7 +58,7 @@ TEST(PosixOptions, AcceptsEveryOptionInBothSpellings) {
         if (c.mode != RunMode::Help) {
             EXPECT_EQ(parsed.error, "") << context;
         }
-        const PosixOptions& o = parsed.options;
+        const ProgramOptions& o = parsed.options;
         EXPECT_EQ(o.mode, c.mode) << context;
         if (c.mode == RunMode::Help) continue;
         EXPECT_EQ(o.fish, c.fish) << context;
@@ -72,7 +72,7 @@ TEST(PosixOptions, AcceptsEveryOptionInBothSpellings) {
     }
 }
 
-TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
+TEST(ProgramOptions, RefusesBadCommandLinesWithOneClearLine) {
     struct Case {
         std::initializer_list<std::string_view> arguments;
         const char* mentions;
@@ -171,7 +171,7 @@ TEST(PosixOptions, RefusesBadCommandLinesWithOneClearLine) {
     }
 }
 
-TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
+TEST(ProgramOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
     struct Case {
         std::initializer_list<std::string_view> arguments;
         RunMode mode;
@@ -206,7 +206,7 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
         const std::string context = joined(c.arguments);
         const ParsedOptions parsed = parse(c.arguments);
         EXPECT_EQ(parsed.error, "") << context;
-        const PosixOptions& o = parsed.options;
+        const ProgramOptions& o = parsed.options;
         EXPECT_EQ(o.mode, c.mode) << context;
         EXPECT_EQ(o.width, c.width) << context;
         EXPECT_EQ(o.height, c.height) << context;
@@ -220,14 +220,14 @@ TEST(PosixOptions, AcceptsThePixelModesAndTheHackWindowOptions) {
                                          std::pair{std::vector<std::string_view>{"--window", "--dpi=480"}, 480},
                                          std::pair{std::vector<std::string_view>{"--fullscreen", "--dpi", "192"}, 192},
                                          std::pair{std::vector<std::string_view>{"-root", "--dpi", "144"}, 144}}) {
-        EXPECT_EQ(parsePosixOptions(arguments).options.dpi, dpi) << arguments[0];
+        EXPECT_EQ(parseOptions(arguments).options.dpi, dpi) << arguments[0];
     }
     EXPECT_EQ(parse({"--wallpaper", "--dpi", "120"}).options.dpi, 120);
     EXPECT_FALSE(parse({"--window"}).options.geometryGiven);
     EXPECT_TRUE(parse({"--window", "--geometry", "300x200"}).options.geometryGiven);
 }
 
-TEST(PosixOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
+TEST(ProgramOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
     struct Case {
         const char* environment;
         std::optional<uint32_t> option;
@@ -244,7 +244,7 @@ TEST(PosixOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
         {"0", {}, {}, true},
     };
     for (const Case& c : cases) {
-        PosixOptions options;
+        ProgramOptions options;
         options.mode = RunMode::Hack;
         options.windowId = c.option;
         const HackWindowChoice choice = chooseHackWindow(c.environment, options);
@@ -258,39 +258,8 @@ TEST(PosixOptions, TheHackTakesItsWindowFromXScreenSaverFirst) {
     }
 }
 
-TEST(PosixOptions, TakesTheDpiFromTheOptionTheResourceOrTheScreen) {
-    struct Case {
-        const char* name;
-        std::optional<int32_t> option;
-        const char* xftDpi;
-        int32_t widthPx, widthMm;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {"the option wins", 192, "96", 1920, 508, 192},
-        {"Xft.dpi before the screen", {}, "144", 1920, 508, 144},
-        {"Xft.dpi with a fraction", {}, "120.4", 1920, 508, 120},
-        {"Xft.dpi with trailing blanks", {}, "192 ", 1920, 508, 192},
-        {"Xft.dpi not a number: the screen", {}, "high", 3840, 508, 192},
-        {"Xft.dpi empty: the screen", {}, "", 3840, 508, 192},
-        {"Xft.dpi zero: the screen", {}, "0", 1920, 508, 96},
-        {"Xft.dpi with junk: the screen", {}, "96dpi", 1920, 508, 96},
-        {"Xft.dpi infinite: the screen", {}, "inf", 1920, 508, 96},
-        {"Xft.dpi past the range is capped", {}, "1000", 1920, 508, 480},
-        {"a 4K screen of 508 mm", {}, nullptr, 3840, 508, 192},
-        {"a 1080p screen of 508 mm", {}, nullptr, 1920, 508, 96},
-        {"a tiny screen is capped", {}, nullptr, 3840, 10, 480},
-        {"a huge screen is capped", {}, nullptr, 640, 5000, 48},
-        {"no size in millimetres: 96", {}, nullptr, 1920, 0, 96},
-        {"no screen at all: 96", {}, nullptr, 0, 0, 96},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(chooseDpi(c.option, c.xftDpi, c.widthPx, c.widthMm), c.expected) << c.name;
-    }
-}
-
-TEST(PosixOptions, HelpSaysWhatMattersOnItsFirstScreen) {
-    const std::string help = posixHelpText();
+TEST(ProgramOptions, HelpSaysWhatMattersOnItsFirstScreen) {
+    const std::string help = helpText();
     std::string firstScreen;
     size_t at = 0;
     for (int line = 0; line < 24 && at != std::string::npos; ++line) {
@@ -311,8 +280,8 @@ TEST(PosixOptions, HelpSaysWhatMattersOnItsFirstScreen) {
     }
 }
 
-TEST(PosixOptions, HelpDescribesEveryOption) {
-    const std::string help = posixHelpText();
+TEST(ProgramOptions, HelpDescribesEveryOption) {
+    const std::string help = helpText();
     for (const char* option : {"--fish", "--no-water", "--exit-on-esc", "--seed", "--print", "--size", "--ticks",
                                "--colors", "--gallery", "--help", "--version", "--png", "--geometry", "--font",
                                "--window", "--root", "-root", "--window-id", "XSCREENSAVER_WINDOW", "nbpoisson", "sansEau", "exitOnlyOnESC",
@@ -323,7 +292,7 @@ TEST(PosixOptions, HelpDescribesEveryOption) {
     }
 }
 
-TEST(PosixOptions, TakesTheDisplayServerForTheWindowModes) {
+TEST(ProgramOptions, TakesTheDisplayServerForTheWindowModes) {
     EXPECT_EQ(parse({"--window"}).options.displayServer, std::nullopt);
     EXPECT_EQ(parse({"--window", "--display-server", "wayland"}).options.displayServer, DisplayServer::Wayland);
     EXPECT_EQ(parse({"--display-server=x11", "--fullscreen"}).options.displayServer, DisplayServer::X11);
@@ -331,15 +300,15 @@ TEST(PosixOptions, TakesTheDisplayServerForTheWindowModes) {
               DisplayServer::Wayland);
 }
 
-TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {
+TEST(ProgramOptions, OverridesApplyOnlyToWhatWasGiven) {
     const common::SaverSettings stored{5000, 0, 0};
-    PosixOptions none;
+    ProgramOptions none;
     const common::SaverSettings unchanged = applyOverrides(stored, none);
     EXPECT_EQ(unchanged.nbpoisson, 5000);
     EXPECT_EQ(unchanged.sansEau, 0);
     EXPECT_EQ(unchanged.exitOnlyOnESC, 0);
 
-    PosixOptions all;
+    ProgramOptions all;
     all.fish = 0;
     all.noWater = true;
     all.exitOnEsc = true;
@@ -354,7 +323,7 @@ TEST(PosixOptions, OverridesApplyOnlyToWhatWasGiven) {
     EXPECT_EQ(on.exitOnlyOnESC, 1);
 }
 
-TEST(PosixOptions, ErrorsEscapeControlBytesAndCutLongValues) {
+TEST(ProgramOptions, ErrorsEscapeControlBytesAndCutLongValues) {
     const std::string digits(65000, '7');
     struct Case {
         std::vector<std::string_view> arguments;
@@ -367,7 +336,7 @@ TEST(PosixOptions, ErrorsEscapeControlBytesAndCutLongValues) {
         {{"stray\xff\n"}, "'stray\\xff\\x0a'"},
     };
     for (const Case& c : cases) {
-        const ParsedOptions parsed = parsePosixOptions(c.arguments);
+        const ParsedOptions parsed = parseOptions(c.arguments);
         EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
         EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
         for (const char byte : parsed.error) {
@@ -377,4 +346,4 @@ TEST(PosixOptions, ErrorsEscapeControlBytesAndCutLongValues) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::main

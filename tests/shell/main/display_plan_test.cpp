@@ -1,4 +1,4 @@
-#include "shell/posix/display_server.h"
+#include "shell/main/display_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bw {
+namespace bw::main {
 namespace {
 
 using enum DisplayServer;
@@ -63,4 +63,4 @@ TEST(DisplayServer, ReadsOnlyTheTwoNames) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::main

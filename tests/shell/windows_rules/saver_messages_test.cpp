@@ -1,4 +1,4 @@
-#include "shell/common/exit_rules.h"
+#include "shell/windows_rules/saver_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 using namespace saver_msg;
@@ -170,4 +170,4 @@ TEST_P(ClickNudgeTable, MovesThePointerOnePixel) {
 INSTANTIATE_TEST_SUITE_P(Corners, ClickNudgeTable, testing::ValuesIn(kNudgeCases), kRowName);
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules
