@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/aquarium_state.h"
 #include "engine/cell_grid.h"
 #include "engine/motion.h"
 #include "engine/pool.h"
@@ -50,9 +51,10 @@ struct Kind {
 
 void BM_EngineTick(benchmark::State& state) {
     collisions = 0;
-    bw::CellGrid& grid = bw::sharedGrid();
+    bw::AquariumState aquarium;
+    bw::CellGrid grid;
     grid.resize(kColumns, kRows);
-    auto scene = std::make_unique<bw::Scene>();
+    auto scene = std::make_unique<bw::Scene>(aquarium, grid);
     scene->columns = kColumns;
     scene->rows = kRows;
     scene->waterRow = kWaterRow;
@@ -64,7 +66,8 @@ void BM_EngineTick(benchmark::State& state) {
         const std::string first = drawing(kind.rows, kind.columns, 0);
         const std::string second = drawing(kind.rows, kind.columns, 1);
         const std::string_view frames[] = {first, second};
-        bw::Sprite source(frames, maskFor(kind.rows, kind.columns), 6, kind.depth + i % 3, i % 2, kind.name);
+        bw::Sprite source(frames, maskFor(kind.rows, kind.columns), 6, kind.depth + i % 3, i % 2, kind.name,
+                          aquarium.random);
         source.underwater = 1;
         source.bounceTop = source.bounceBottom = true;
         source.framePeriod = 3;

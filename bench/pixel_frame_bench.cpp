@@ -9,9 +9,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "creatures/aquarium.h"
-#include "display/raster/raster_presenter.h"
-#include "engine/process_state.h"
+#include "aquarium/aquarium.h"
+#include "display/raster/raster_backend.h"
+#include "display/text_renderer.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -48,28 +48,27 @@ void BM_PixelFrame(benchmark::State& state) {
         state.SkipWithError("no font");
         return;
     }
-    installAquariumRoutines();
-    setRandomSource(seededRandomSource(2024));
+    Aquarium aquarium(seededRandomSource(2024));
     CountingTarget target(1920, 1080);
-    RasterPresenter presenter(*font, target);
-    Scene scene;
-    startScene(scene, presenter,
+    RasterBackend backend(*font, target);
+    TextRenderer presenter(backend, aquarium.view());
+    Scene& scene = aquarium.scene();
+    aquarium.start(presenter,
                StartOptions{.snapshotParent = false, .baseIntervalMs = 100, .configuredFishCount = 12,
                             .hideWater = false, .density = -1.0});
     // Past the start, with fish and seaweed grown.
-    for (int i = 0; i < 100; ++i) stepScene(scene);
+    for (int i = 0; i < 100; ++i) aquarium.step();
     target.shownPixels = 0;
     target.frames = 0;
     for (auto _ : state) {
-        stepScene(scene);
+        aquarium.step();
         benchmark::ClobberMemory();
     }
     state.counters["cells"] = static_cast<double>(presenter.columns()) * presenter.rows();
     state.counters["shown px/frame"] =
         target.frames ? static_cast<double>(target.shownPixels) / static_cast<double>(target.frames) : 0;
     state.counters["live sprites"] = scene.liveCount;
-    stopScene(scene);
-    setRandomSource(nullptr);
+    aquarium.stop();
 }
 BENCHMARK(BM_PixelFrame)->Unit(benchmark::kMicrosecond);
 

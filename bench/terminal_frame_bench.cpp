@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "creatures/aquarium.h"
+#include "aquarium/aquarium.h"
+#include "aquarium/still_picture.h"
 #include "creatures/catalogue.h"
 #include "display/terminal/terminal_presenter.h"
 #include "engine/pool.h"
-#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -26,8 +26,7 @@ constexpr int32_t kRows = 67;
 constexpr int32_t kBusy = 100;
 
 // Every kind of visitor and a few fish, in the order the top-up spawns them.
-std::vector<Sprite*> busyTemplates() {
-    Catalogue& art = catalogue();
+std::vector<Sprite*> busyTemplates(Catalogue& art) {
     std::vector<Sprite*> all;
     for (auto* pair : {&art.ship, &art.whale, &art.monster, &art.ducks, &art.swan, &art.shark, &art.bigFish}) {
         all.push_back(&(*pair)[kRight]);
@@ -44,9 +43,9 @@ void topUp(Scene& scene, const std::vector<Sprite*>& templates, size_t& next) {
     int guard = 0;
     while (scene.liveCount < kBusy && guard++ < kPoolSize) {
         const Sprite& source = *templates[next++ % templates.size()];
-        const int32_t column = randomInRange(0, kColumns - 20);
-        const int32_t row = randomInRange(scene.waterRow, kRows - 8);
-        const double vx = randomReal(-0.8, 0.8);
+        const int32_t column = randomInRange(scene.state.random, 0, kColumns - 20);
+        const int32_t row = randomInRange(scene.state.random, scene.waterRow, kRows - 8);
+        const double vx = randomReal(scene.state.random, -0.8, 0.8);
         spawnSprite(scene, source, column, row, vx, 0, 0, 0);
     }
 }
@@ -60,32 +59,25 @@ double percentile(std::vector<double> values, double fraction) {
 
 void terminalFrame(benchmark::State& state) {
     const ColorMode mode = state.range(0) == 0 ? ColorMode::TrueColor : ColorMode::Cube256;
-    installAquariumRoutines();
-    setRandomSource(seededRandomSource(2024));
-    // The scene's own clock advances 100 ms a frame, as the terminal's timer would, so
+    // The aquarium's own clock advances 100 ms a frame, as the terminal's timer would, so
     // every speed and duration is the one a viewer sees.
-    auto milliseconds = std::make_shared<int64_t>(0);
-    processState().clock = MonotonicClock{
-        [](int64_t& frequency) {
-            frequency = 1000;
-            return true;
-        },
-        [milliseconds] { return *milliseconds; },
-    };
+    HandClock clock;
+    Aquarium aquarium(seededRandomSource(2024), clock.monotonic());
+    Scene& scene = aquarium.scene();
 
     size_t frameBytes = 0;
     TerminalPresenter presenter(
-        mode, [&frameBytes](std::string_view bytes) { frameBytes += bytes.size(); }, kColumns, kRows);
-    Scene scene;
-    startScene(scene, presenter, StartOptions{.baseIntervalMs = 100, .configuredFishCount = 60, .density = -1.0});
+        mode, [&frameBytes](std::string_view bytes) { frameBytes += bytes.size(); }, kColumns, kRows,
+        aquarium.view());
+    aquarium.start(presenter, StartOptions{.baseIntervalMs = 100, .configuredFishCount = 60, .density = -1.0});
 
-    const std::vector<Sprite*> templates = busyTemplates();
+    const std::vector<Sprite*> templates = busyTemplates(aquarium.catalogue());
     size_t next = 0;
     // Past the first full redraw, into the steady state of difference frames.
     for (int warm = 0; warm < 20; ++warm) {
         topUp(scene, templates, next);
-        *milliseconds += 100;
-        stepScene(scene);
+        clock.advance(100);
+        aquarium.step();
     }
 
     std::vector<double> micros;
@@ -94,17 +86,17 @@ void terminalFrame(benchmark::State& state) {
     for (auto _ : state) {
         topUp(scene, templates, next);
         live += scene.liveCount;
-        *milliseconds += 100;
+        clock.advance(100);
         frameBytes = 0;
         const auto start = std::chrono::steady_clock::now();
-        stepScene(scene);
+        aquarium.step();
         const auto stop = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(stop - start).count();
         state.SetIterationTime(seconds);
         micros.push_back(seconds * 1e6);
         bytes.push_back(static_cast<double>(frameBytes));
     }
-    stopScene(scene);
+    aquarium.stop();
 
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
