@@ -26,6 +26,7 @@ constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
 constexpr uint32_t kOutputVersion = 4;      // name
 constexpr uint32_t kSeatVersion = 5;
 constexpr uint32_t kWmBaseVersion = 2;
+constexpr uint32_t kXdgOutputVersion = 3;  // its state comes with wl_output.done
 
 uint32_t bounded(uint32_t offered, uint32_t handled) { return std::min(offered, handled); }
 
@@ -44,8 +45,11 @@ const wl_registry_listener Client::kRegistryListener = {
 const wl_output_listener Client::kOutputListener = {
     .geometry = [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                    int32_t) {
-        asOutput(data)->x = x;
-        asOutput(data)->y = y;
+        Output* output = asOutput(data);
+        output->geometryPosition = ScreenPoint{x, y};
+        const ScreenPoint origin = outputOrigin(output->logicalPosition, output->geometryPosition);
+        output->x = origin.x;
+        output->y = origin.y;
     },
     .mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
         if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -63,6 +67,28 @@ const wl_output_listener Client::kOutputListener = {
     .scale = [](void* data, wl_output*, int32_t factor) { asOutput(data)->scale = factor; },
     .name = [](void* data, wl_output*, const char* name) { asOutput(data)->name = name; },
     .description = [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener Client::kXdgOutputListener = {
+    .logical_position =
+        [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+            Output* output = asOutput(data);
+            output->logicalPosition = ScreenPoint{x, y};
+            const ScreenPoint origin = outputOrigin(output->logicalPosition, output->geometryPosition);
+            output->x = origin.x;
+            output->y = origin.y;
+        },
+    .logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+        asOutput(data)->logicalSize = LogicalSize{width, height};
+    },
+    .done = [](void*, zxdg_output_v1*) {},
+    // Only where wl_output gave none (before version 4).
+    .name =
+        [](void* data, zxdg_output_v1*, const char* name) {
+            Output* output = asOutput(data);
+            if (wl_output_get_version(output->output) < WL_OUTPUT_NAME_SINCE_VERSION) output->name = name;
+        },
+    .description = [](void*, zxdg_output_v1*, const char*) {},
 };
 
 const xdg_wm_base_listener Client::kWmBaseListener = {
@@ -168,7 +194,11 @@ Client::~Client() {
     if (pointer_) wl_pointer_destroy(pointer_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (seat_) wl_seat_destroy(seat_);
-    for (const auto& output : outputs_) wl_output_destroy(output->output);
+    for (const auto& output : outputs_) {
+        if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
+        wl_output_destroy(output->output);
+    }
+    if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (decoration_) zxdg_decoration_manager_v1_destroy(decoration_);
     if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
@@ -210,6 +240,10 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, kSeatVersion));
         seatName_ = name;
         wl_seat_add_listener(seat_, &kSeatListener, this);
+    } else if (kind == zxdg_output_manager_v1_interface.name && !xdgOutputs_) {
+        xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kXdgOutputVersion));
+        // Outputs listed before it get theirs now.
+        for (const auto& output : outputs_) watchOutput(*output);
     } else if (kind == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->owner = this;
@@ -217,6 +251,7 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         output->name = "output-" + std::to_string(++outputsMade_);
         output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
         wl_output_add_listener(output->output, &kOutputListener, output.get());
+        watchOutput(*output);
         outputs_.push_back(std::move(output));
     } else if (!layerShell_ && layerShellWanted() && kind == "zwlr_layer_shell_v1") {
         layerShell_ = bindLayerShell(registry, name, version);
@@ -228,6 +263,7 @@ void Client::removeGlobal(uint32_t name) {
                                    [name](const std::unique_ptr<Output>& output) { return output->globalName == name; });
     if (gone != outputs_.end()) {
         if (onOutputGone) onOutputGone(**gone);
+        if ((*gone)->xdgOutput) zxdg_output_v1_destroy((*gone)->xdgOutput);
         wl_output_destroy((*gone)->output);
         outputs_.erase(gone);
         return;
@@ -241,6 +277,12 @@ void Client::removeGlobal(uint32_t name) {
         seat_ = nullptr;
         pointerSurface_ = nullptr;
     }
+}
+
+void Client::watchOutput(Output& output) {
+    if (!xdgOutputs_ || output.xdgOutput) return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
 void Client::seatCapabilities(uint32_t capabilities) {

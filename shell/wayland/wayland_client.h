@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/wayland/wayland_protocols.h"
+#include "shell/wayland/wayland_rules.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -23,12 +25,16 @@ struct Output {
     Client* owner = nullptr;
     uint32_t globalName = 0;
     wl_output* output = nullptr;
-    std::string name;  // "HEADLESS-1", "DP-2": from wl_output v4, else made up
-    int32_t x = 0;     // position in the compositor's logical space
+    zxdg_output_v1* xdgOutput = nullptr;  // where the compositor offers xdg-output
+    std::string name;  // "HEADLESS-1", "DP-2": from wl_output v4 or xdg-output v2, else made up
+    int32_t x = 0;     // position in the compositor's logical space (see outputOrigin)
     int32_t y = 0;
     int32_t modeWidth = 0;  // the current mode, in pixels
     int32_t modeHeight = 0;
     int32_t scale = 1;
+    ScreenPoint geometryPosition;                  // as wl_output.geometry gives it
+    std::optional<ScreenPoint> logicalPosition;    // as xdg-output gives it
+    LogicalSize logicalSize;                       // xdg-output's; empty until known
     // The first done event arrived: the description above is whole.
     bool described = false;
 };
@@ -85,6 +91,7 @@ private:
     void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void removeGlobal(uint32_t name);
     void seatCapabilities(uint32_t capabilities);
+    void watchOutput(Output& output);
     void keymap(uint32_t format, int fd, uint32_t size);
     // The keymap in fd (size bytes as the compositor states it), or null.
     xkb_keymap* readKeymap(int fd, uint32_t size);
@@ -98,6 +105,7 @@ private:
     static const wl_pointer_listener kPointerListener;
     static const wl_keyboard_listener kKeyboardListener;
     static const xdg_wm_base_listener kWmBaseListener;
+    static const zxdg_output_v1_listener kXdgOutputListener;
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -108,6 +116,7 @@ private:
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractional_ = nullptr;
     zxdg_decoration_manager_v1* decoration_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     wl_seat* seat_ = nullptr;
     uint32_t seatName_ = 0;
     wl_pointer* pointer_ = nullptr;

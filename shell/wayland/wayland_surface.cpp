@@ -112,10 +112,32 @@ SurfaceScale OutputSurface::currentScale() const {
     return chooseScale(preferred120_, viewport_ != nullptr, preferredBufferScale_, scales, output_ ? output_->scale : 1);
 }
 
+namespace {
+
+OutputBox boxOf(const Output& output) {
+    const LogicalSize size = chooseLogicalSize(0, 0, output.modeWidth, output.modeHeight, output.scale, output.logicalSize);
+    return OutputBox{output.x, output.y, size.width, size.height};
+}
+
+}  // namespace
+
+ScreenPoint OutputSurface::origin() const {
+    if (!output_) return ScreenPoint{};
+    std::vector<OutputBox> entered;
+    for (wl_output* output : entered_) {
+        if (const Output* known = client_.outputOf(output)) entered.push_back(boxOf(*known));
+    }
+    const OutputBox own = boxOf(*output_);
+    const LogicalSize configured{configuredWidth_ > 0 ? configuredWidth_ : own.width,
+                                 configuredHeight_ > 0 ? configuredHeight_ : own.height};
+    return surfaceOrigin(configured, own, entered);
+}
+
 void OutputSurface::restart() {
     const SurfaceScale scale = currentScale();
     const LogicalSize logical =
-        output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale)
+        output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale,
+                                    output_->logicalSize)
                 : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
     const BufferPlan plan = planBuffer(logical, scale);
     if (plan.empty()) {

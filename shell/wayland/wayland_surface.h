@@ -46,6 +46,9 @@ public:
 
     wl_surface* surface() const { return surface_; }
     Output* output() const { return output_; }
+    // Where the surface's top left lies in the compositor's logical space (see
+    // surfaceOrigin); 0,0 for the window, whose place is the compositor's secret.
+    ScreenPoint origin() const;
     bool closed() const { return closed_ || unusable_; }
     // The compositor closed it in the user's name (see SurfaceRole::closedByUser).
     bool closedByUser() const { return closed_ && role_ && role_->closedByUser(); }
