@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/wayland/wayland_cursor_shape.h"
 #include "shell/wayland/wayland_layer.h"
 
 namespace bw::wl {
@@ -27,6 +28,9 @@ constexpr uint32_t kOutputVersion = 4;      // name
 constexpr uint32_t kSeatVersion = 5;
 constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kXdgOutputVersion = 3;  // its state comes with wl_output.done
+
+// The tag of our own surfaces (see Client::markOwnSurface).
+const char* const kOwnSurfaceTag = "brinewhistle";
 
 uint32_t bounded(uint32_t offered, uint32_t handled) { return std::min(offered, handled); }
 
@@ -103,9 +107,7 @@ const wl_seat_listener Client::kSeatListener = {
 const wl_pointer_listener Client::kPointerListener = {
     .enter = [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
         Client* client = self(data);
-        client->pointerSurface_ = surface;
-        // A null cursor hides the pointer over our surface.
-        if (client->hidePointer_) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        client->pointerEntered(pointer, serial, surface);
         if (client->sink_) client->sink_->pointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
     .leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) { self(data)->pointerSurface_ = nullptr; },
@@ -191,13 +193,14 @@ Client::~Client() {
     if (keyState_) xkb_state_unref(keyState_);
     if (keymap_) xkb_keymap_unref(keymap_);
     if (xkb_) xkb_context_unref(xkb_);
-    if (pointer_) wl_pointer_destroy(pointer_);
+    dropPointer();
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (seat_) wl_seat_destroy(seat_);
     for (const auto& output : outputs_) {
         if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
         wl_output_destroy(output->output);
     }
+    if (cursorShape_) destroyCursorShape(cursorShape_);
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (decoration_) zxdg_decoration_manager_v1_destroy(decoration_);
     if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
@@ -244,6 +247,8 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kXdgOutputVersion));
         // Outputs listed before it get theirs now.
         for (const auto& output : outputs_) watchOutput(*output);
+    } else if (kind == kCursorShapeInterface && !cursorShape_) {
+        cursorShape_ = bindCursorShape(registry, name, version);
     } else if (kind == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->owner = this;
@@ -269,13 +274,11 @@ void Client::removeGlobal(uint32_t name) {
         return;
     }
     if (seat_ && name == seatName_) {
-        if (pointer_) wl_pointer_destroy(pointer_);
+        dropPointer();
         if (keyboard_) wl_keyboard_destroy(keyboard_);
         wl_seat_destroy(seat_);
-        pointer_ = nullptr;
         keyboard_ = nullptr;
         seat_ = nullptr;
-        pointerSurface_ = nullptr;
     }
 }
 
@@ -285,6 +288,33 @@ void Client::watchOutput(Output& output) {
     zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
+void Client::dropPointer() {
+    if (cursorDevice_) destroyCursorShapeDevice(cursorDevice_);
+    if (pointer_) wl_pointer_destroy(pointer_);
+    cursorDevice_ = nullptr;
+    pointer_ = nullptr;
+    pointerSurface_ = nullptr;
+}
+
+void Client::markOwnSurface(wl_surface* surface) {
+    wl_proxy_set_tag(reinterpret_cast<wl_proxy*>(surface), &kOwnSurfaceTag);
+}
+
+void Client::pointerEntered(wl_pointer* pointer, uint32_t serial, wl_surface* surface) {
+    pointerSurface_ = surface;
+    // A surface destroyed meanwhile comes as null; libdecor's frame sets its own cursors.
+    if (!surface || wl_proxy_get_tag(reinterpret_cast<wl_proxy*>(surface)) != &kOwnSurfaceTag) return;
+    if (hidePointer_) {
+        // A null cursor hides the pointer over our surface.
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        return;
+    }
+    // Without this the pointer keeps whatever picture it had on its way in (a resize
+    // arrow from the frame's edge, a text beam from the window before).
+    if (cursorShape_ && !cursorDevice_) cursorDevice_ = cursorShapeDevice(cursorShape_, pointer);
+    if (cursorDevice_) setDefaultCursor(cursorDevice_, serial);
+}
+
 void Client::seatCapabilities(uint32_t capabilities) {
     const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     const bool hasKeyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
@@ -292,9 +322,7 @@ void Client::seatCapabilities(uint32_t capabilities) {
         pointer_ = wl_seat_get_pointer(seat_);
         wl_pointer_add_listener(pointer_, &kPointerListener, this);
     } else if (!hasPointer && pointer_) {
-        wl_pointer_destroy(pointer_);
-        pointer_ = nullptr;
-        pointerSurface_ = nullptr;
+        dropPointer();
     }
     if (hasKeyboard && !keyboard_) {
         keyboard_ = wl_seat_get_keyboard(seat_);

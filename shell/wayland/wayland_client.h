@@ -12,6 +12,8 @@
 #include "shell/wayland/wayland_protocols.h"
 #include "shell/wayland/wayland_rules.h"
 
+struct wp_cursor_shape_device_v1;
+struct wp_cursor_shape_manager_v1;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -78,8 +80,11 @@ public:
     std::function<void(Output&)> onOutputGone;
 
     // Input from the seat goes to sink (null: nowhere). hidePointer: no cursor over our
-    // surfaces.
+    // surfaces; otherwise the default arrow where the compositor offers cursor shapes.
     void setInput(InputSink* sink, bool hidePointer);
+    // Marks a surface as one of ours, over which the cursor is set: the others (libdecor's
+    // frame) set their own.
+    static void markOwnSurface(wl_surface* surface);
     // A keymap arrived that xkbcommon could not read; keys then fall back to evdev codes.
     bool keymapFailed() const { return keymapFailed_; }
 
@@ -92,6 +97,8 @@ private:
     void removeGlobal(uint32_t name);
     void seatCapabilities(uint32_t capabilities);
     void watchOutput(Output& output);
+    void dropPointer();
+    void pointerEntered(wl_pointer* pointer, uint32_t serial, wl_surface* surface);
     void keymap(uint32_t format, int fd, uint32_t size);
     // The keymap in fd (size bytes as the compositor states it), or null.
     xkb_keymap* readKeymap(int fd, uint32_t size);
@@ -117,6 +124,8 @@ private:
     wp_fractional_scale_manager_v1* fractional_ = nullptr;
     zxdg_decoration_manager_v1* decoration_ = nullptr;
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+    wp_cursor_shape_manager_v1* cursorShape_ = nullptr;
+    wp_cursor_shape_device_v1* cursorDevice_ = nullptr;  // for pointer_, made at its first enter
     wl_seat* seat_ = nullptr;
     uint32_t seatName_ = 0;
     wl_pointer* pointer_ = nullptr;

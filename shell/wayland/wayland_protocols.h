@@ -1,5 +1,6 @@
 // The Wayland client library and the protocol glue wayland-scanner made for this build.
-// The layer-shell header is included only by wayland_layer.cpp.
+// The layer-shell header is included only by wayland_layer.cpp, cursor shapes' only by
+// wayland_cursor_shape.cpp.
 #pragma once
 
 #include <wayland-client.h>

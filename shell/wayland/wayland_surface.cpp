@@ -68,6 +68,7 @@ OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOption
       presenter_(font, target_, grid_) {
     scene_.grid = &grid_;
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
+    Client::markOwnSurface(surface_);
     if (client.viewporter()) viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
     if (client.fractionalScale() && viewport_) {
         fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(client.fractionalScale(), surface_);
