@@ -65,8 +65,9 @@ done
 
 # The Wayland client under real compositors without a GPU: sway headless (layer-shell,
 # outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer)
-# and GNOME's mutter headless (no layer-shell), each run as an unprivileged user.
-for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh; do
+# and GNOME's mutter headless (no layer-shell), each run as an unprivileged user; then the
+# matrix of whichever of KWin, labwc, weston, cage, mutter and sway are installed.
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_matrix.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 

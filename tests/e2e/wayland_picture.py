@@ -13,6 +13,9 @@ writes them) without any imaging library.
                              glyphs' edges fade it into the black), the share (per mille)
                              of exactly HEX: a picture blown up by a fraction smears the
                              strokes, so fewer keep their full colour
+  repeats FILE               of the lit columns in the top 40%, the share (per mille)
+                             equal to the column on their left: a picture blown up by
+                             a fraction without smearing repeats every few columns
 """
 import re
 import sys
@@ -99,6 +102,11 @@ def main(argv):
                 if 16 <= level and all(abs(p * strongest - c * level) <= 24 * strongest for p, c in zip(pixel, colour)):
                     faded += 1
         print(full * 1000 // (full + faded) if full + faded else 0)
+    elif command == "repeats":
+        columns = [bytes(pixels[(y * width + x) * 3 + c] for y in range(top) for c in range(3)) for x in range(width)]
+        black = bytes(3 * top)
+        lit = [x for x in range(1, width) if columns[x] != black]
+        print(sum(columns[x] == columns[x - 1] for x in lit) * 1000 // len(lit) if lit else 0)
     else:
         sys.exit(f"unknown command {command}")
 
