@@ -135,7 +135,7 @@ mx_pointer_at() {  # X Y in the layout
 mx_start() { WAYLAND_DEBUG=1 wl_start "$@"; }
 mx_surfaces() { python3 "$WL_LIB_DIR/wayland_trace.py" surfaces "$WL_TMP/err"; }
 # The trace's line for the surface made for OUTPUT: ROLE OUTPUT CONFIGURE ACKED BUFFER
-# DESTINATION FRAMES SCALE120.
+# DESTINATION FRAMES SCALE120 BUFFERS SIZES.
 mx_surface_on() { mx_surfaces | awk -v o="$1" '$2 == o' | tail -1; }
 mx_drawing_on_all() {  # FRAMES: every output's surface has had that many frames
     local name rest line
@@ -162,7 +162,7 @@ mx_water_on_all() {
 mx_check_surface() {  # MODE ROLE NAME X Y W H MW MH SCALE
     local mode=$1 role=$2 name=$3 w=$6 h=$7 mw=$8 mh=$9 line cw ch want got
     line=$(mx_surface_on "$name")
-    read -r r _ configure acked buffer destination frames scale120 <<<"$line"
+    read -r r _ configure acked buffer destination frames scale120 buffers sizes <<<"$line"
     if [ "$MX_SPANS_LAYOUT" = 1 ]; then
         w=$(mx_outputs | awk '{ r = $2 + $4; if (r > m) m = r } END { print m }')
         h=$(mx_outputs | awk '{ b = $3 + $5; if (b > m) m = b } END { print m }')
@@ -186,6 +186,12 @@ mx_check_surface() {  # MODE ROLE NAME X Y W H MW MH SCALE
             [ "$destination" = "$configure" ]
     fi
     [ "$MX_SPANS_LAYOUT" = 1 ] || mx_check "$mode" "$name: frames done ($frames)" [ "${frames:-0}" -ge 3 ]
+    [ "${mode#fractional}" = "$mode" ] && mx_check_one_start "$mode" "$name" "$buffers" "$sizes"
+}
+# A scene is started once for each size it is drawn at: two buffers a size (one shown,
+# one drawn into), not two more for a configure that changes nothing.
+mx_check_one_start() {  # MODE NAME BUFFERS SIZES
+    mx_check "$1" "$2: started once a size drawn ($3 buffers for $4 sizes)" [ "${3:-9}" -le $((2 * ${4:-0})) ]
 }
 
 # --- the cells
@@ -300,8 +306,15 @@ cell_window() {
         wl_end
         return
     fi
-    read -r _ _ configure _ buffer _ frames _ <<<"$(mx_surfaces | awk '$1 == "toplevel"' | tail -1)"
+    read -r _ _ configure _ buffer destination frames scale120 buffers sizes <<<"$(mx_surfaces | awk '$1 == "toplevel"' | tail -1)"
     mx_check --window "mapped: configured ${configure}, acknowledged, a ${buffer} buffer, $frames frames" true
+    mx_check_one_start --window window "$buffers" "$sizes"
+    if [ "$scale120" != - ] && [ $((scale120 % 120)) -ne 0 ] && [ "${configure%x*}" != 0 ]; then
+        local want
+        want=$(awk -v c="$configure" -v s="$scale120" 'BEGIN { split(c, v, "x"); printf "%dx%d", v[1] * s / 120 + 0.5, v[2] * s / 120 + 0.5 }')
+        mx_check --window "at $scale120/120: a $buffer buffer ($want) through a viewport to $destination" \
+            [ "$buffer/$destination" = "$want/$configure" ]
+    fi
     if [ -n "$MX_POINTER" ]; then
         # Over the window's middle, wherever the compositor placed it: it is the only
         # window, so tiled, maximised or floating it covers the middle of its output.
@@ -514,6 +527,7 @@ for compositor in kwin labwc weston cage mutter sway; do
                     mx_input
                     wl_log "     outputs: $(mx_outputs | awk '{printf "%s %dx%d+%d+%d (mode %dx%d) ", $1, $4, $5, $2, $3, $6, $7}')"
                     cell_fullscreen 2
+                    cell_window
                     cell_wallpaper
                 else
                     mx_check start "started headless at 1.25 and 1.75" false

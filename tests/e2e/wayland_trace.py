@@ -5,12 +5,13 @@ wl_surface#3.commit()"), for compositors that offer no screenshots.
 
   surfaces FILE
       One line per surface that got a role, in the order made:
-        ROLE OUTPUT CONFIGURE ACKED BUFFER DESTINATION FRAMES SCALE120
+        ROLE OUTPUT CONFIGURE ACKED BUFFER DESTINATION FRAMES SCALE120 BUFFERS SIZES
       ROLE layer or toplevel; OUTPUT the name of the output it was made for ("-" for
       none); CONFIGURE the last size the compositor gave (WxH); ACKED yes when every
       configure was acknowledged; BUFFER the size of the last buffer attached ("-");
       DESTINATION the viewport's last destination ("-" for none or -1x-1); FRAMES the
-      frame callbacks done; SCALE120 the last preferred fractional scale ("-").
+      frame callbacks done; SCALE120 the last preferred fractional scale ("-");
+      BUFFERS how many buffers were attached to it in all, SIZES of how many sizes.
   cursor FILE
       What was done with the pointer's picture, one line each: "hidden" for a null
       wl_pointer.set_cursor, "shape N" for wp_cursor_shape_device_v1.set_shape, "picture"
@@ -70,16 +71,19 @@ class Surface:
         self.destination = None
         self.frames = 0
         self.scale120 = None
+        self.attached = set()  # (buffer object, its making), as ids are used again
+        self.sizes = set()
 
 
 def read(path):
     surfaces = {}       # wl_surface@N -> Surface (the latest object of that id)
     order = []
     owner = {}          # role, viewport, fractional or callback object -> wl_surface@N
-    buffers = {}        # wl_buffer@N -> "WxH"
+    buffers = {}        # wl_buffer@N -> ("WxH", the how-manieth buffer made)
     output_names = {}   # wl_output@N -> name
     xdg_outputs = {}    # zxdg_output_v1@N -> wl_output@M
     cursor = []
+    made_buffers = 0
     for request, obj, name, args in messages(path):
         made = new_object(args[0]) if args else None
         if request and name == "create_surface" and made:
@@ -105,9 +109,15 @@ def read(path):
         elif request and name == "frame" and obj in surfaces and made:
             owner[made] = obj
         elif request and name == "create_buffer" and made and len(args) >= 4:
-            buffers[made] = f"{args[2]}x{args[3]}"
+            made_buffers += 1
+            buffers[made] = (f"{args[2]}x{args[3]}", made_buffers)
         elif request and name == "attach" and obj in surfaces and args:
-            surfaces[obj].buffer = buffers.get(args[0])
+            buffer = buffers.get(args[0])
+            surface = surfaces[obj]
+            surface.buffer = buffer[0] if buffer else None
+            if buffer:
+                surface.attached.add((args[0], buffer[1]))
+                surface.sizes.add(buffer[0])
         elif request and name == "set_destination" and obj in owner:
             surfaces[owner[obj]].destination = None if args[0] == "-1" else f"{args[0]}x{args[1]}"
         elif request and name == "ack_configure" and obj in owner:
@@ -152,7 +162,7 @@ def main(argv):
     for s in order:
         output = output_names.get(s.output, s.output) if s.output and s.output != "nil" else "-"
         print(s.role, output, s.configure or "-", "yes" if s.serials and s.serials <= s.acked else "no",
-              s.buffer or "-", s.destination or "-", s.frames, s.scale120 or "-")
+              s.buffer or "-", s.destination or "-", s.frames, s.scale120 or "-", len(s.attached), len(s.sizes))
 
 
 if __name__ == "__main__":
