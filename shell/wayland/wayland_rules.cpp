@@ -40,6 +40,11 @@ LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, i
     return size;
 }
 
+bool sceneNeedsRestart(bool started, LogicalSize drawn, LogicalSize wanted, SurfaceScale drawnScale,
+                       SurfaceScale wantedScale) {
+    return !started || drawn != wanted || drawnScale != wantedScale;
+}
+
 ScreenPoint outputOrigin(std::optional<ScreenPoint> logicalPosition, ScreenPoint geometryPosition) {
     return logicalPosition ? *logicalPosition : geometryPosition;
 }

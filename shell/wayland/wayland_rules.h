@@ -69,6 +69,12 @@ struct OutputBox {
 // every toplevel its whole layout), whose origin it then has.
 ScreenPoint surfaceOrigin(LogicalSize configured, OutputBox own, std::span<const OutputBox> entered);
 
+// Whether a surface's scene starts afresh: not started yet, or its logical size or scale
+// is no longer the one it was started for. A configure that changes nothing drawn (KWin
+// and labwc send a window 0x0, which is the size we chose, then that size) is no restart.
+bool sceneNeedsRestart(bool started, LogicalSize drawn, LogicalSize wanted, SurfaceScale drawnScale,
+                       SurfaceScale wantedScale);
+
 // The buffer of a surface of this logical size at this scale: its pixel size, within the
 // surface ceiling (a surface larger than that is drawn in its top left part), and for an
 // integer scale a whole multiple of it on each side, as the protocol demands. Empty for an

@@ -99,7 +99,6 @@ void OutputSurface::passInputThrough() {
 void OutputSurface::commitRole() { wl_surface_commit(surface_); }
 
 void OutputSurface::configured(int32_t width, int32_t height) {
-    if (!configured_ || width != configuredWidth_ || height != configuredHeight_) sizeChanged_ = true;
     configured_ = true;
     configuredWidth_ = width;
     configuredHeight_ = height;
@@ -134,12 +133,15 @@ ScreenPoint OutputSurface::origin() const {
     return surfaceOrigin(configured, own, entered);
 }
 
+LogicalSize OutputSurface::currentSize() const {
+    return output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight,
+                                       output_->scale, output_->logicalSize)
+                   : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
+}
+
 void OutputSurface::restart() {
     const SurfaceScale scale = currentScale();
-    const LogicalSize logical =
-        output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale,
-                                    output_->logicalSize)
-                : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
+    const LogicalSize logical = currentSize();
     const BufferPlan plan = planBuffer(logical, scale);
     if (plan.empty()) {
         std::fprintf(stderr, "brinewhistle: the output %s has no usable size (%dx%d); nothing is drawn there\n",
@@ -167,12 +169,12 @@ void OutputSurface::restart() {
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
     startScene(scene_, presenter_, start_);
+    size_ = logical;
     scale_ = scale;
-    sizeChanged_ = false;
 }
 
 bool OutputSurface::tick(Clock::time_point now, std::string& error) {
-    if (!scene_.started || sizeChanged_ || currentScale() != scale_) {
+    if (sceneNeedsRestart(scene_.started, size_, currentSize(), scale_, currentScale())) {
         restart();
         if (unusable_) return true;
     }

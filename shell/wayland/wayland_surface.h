@@ -82,6 +82,8 @@ private:
     void configured(int32_t width, int32_t height) override;
     void compositorClosed() override { closed_ = true; }
     SurfaceScale currentScale() const;
+    // The logical size to draw at now, from the configure and the output.
+    LogicalSize currentSize() const;
     // Starts the scene afresh for the current size and scale; a surface without a usable
     // size is marked unusable with one line instead.
     void restart();
@@ -113,10 +115,10 @@ private:
     int32_t configuredWidth_ = 0;
     int32_t configuredHeight_ = 0;
     bool configured_ = false;
-    bool sizeChanged_ = false;
     bool closed_ = false;
     bool unusable_ = false;  // no usable size
-    // The scale the running scene was started for.
+    // The size and scale the running scene was started for.
+    LogicalSize size_;
     SurfaceScale scale_;
 
     wl_callback* frame_ = nullptr;

@@ -78,6 +78,21 @@ TEST(WaylandScale, TakesTheConfigureOrElseTheOutputsLogicalSizeOrElseItsModeInLo
     }
 }
 
+TEST(WaylandScale, RestartsTheSceneOnlyForANewSizeOrScale) {
+    const LogicalSize window{1024, 640};
+    const SurfaceScale one{120, false};
+    const SurfaceScale fraction{150, true};
+    EXPECT_TRUE(sceneNeedsRestart(false, {}, window, one, one));  // the first start
+    // 0x0 first (so our own 1024x640), then 1024x640 from the compositor: the same picture.
+    EXPECT_FALSE(sceneNeedsRestart(true, window, chooseLogicalSize(1024, 640, 1024, 640, 1), one, one));
+    EXPECT_FALSE(sceneNeedsRestart(true, window, chooseLogicalSize(0, 0, 1024, 640, 1), one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, {640, 400}, one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, {1024, 641}, one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, window, one, fraction));  // moved to a 1.25 output
+    EXPECT_TRUE(sceneNeedsRestart(true, window, window, one, SurfaceScale{240, false}));  // to a scale 2 output
+    EXPECT_FALSE(sceneNeedsRestart(true, window, window, fraction, fraction));
+}
+
 TEST(WaylandOutputs, LieWhereXdgOutputSaysOnceItHasSpoken) {
     // wlroots: both outputs at 0,0 in wl_output.geometry, side by side in xdg-output.
     EXPECT_EQ(outputOrigin(ScreenPoint{1280, 0}, ScreenPoint{0, 0}), (ScreenPoint{1280, 0}));
