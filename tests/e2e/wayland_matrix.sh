@@ -14,8 +14,10 @@
 #                 through a viewport, cells of the same physical size, drawn sharp.
 # Pictures by grim where the compositor offers screencopy, the protocol trace elsewhere.
 # Input where it can be faked: wtype (virtual keyboard) and wayland_pointer (wlr virtual
-# pointer) on wlroots compositors, KWin's own fake input (wayland_fake_input.py). sway and
-# mutter run only what wayland_saver.sh, wayland_window.sh and wayland_gnome.sh do not.
+# pointer) on wlroots compositors, KWin's own fake input (wayland_fake_input.py), mutter's
+# remote desktop session on D-Bus (wayland_mutter_input.py); weston has no seat at all
+# headless. sway and mutter run only what wayland_saver.sh, wayland_window.sh and
+# wayland_gnome.sh do not.
 # A compositor that is not installed is skipped with one line.
 # Usage: tests/e2e/wayland_matrix.sh path/to/brinewhistle
 . "$(dirname "$0")/wayland_lib.sh"
@@ -31,7 +33,12 @@ mx_row() {  # MODE WHAT RESULT
 mx_check() {  # MODE WHAT COMMAND...: passes when the command succeeds
     local mode=$1 what=$2; shift 2
     if "$@"; then wl_pass "$MX_NAME $mode: $what"; mx_row "$mode" "$what" ok
-    else wl_fail "$MX_NAME $mode: $what"; mx_row "$mode" "$what" FAIL; fi
+    else
+        wl_fail "$MX_NAME $mode: $what"
+        mx_row "$mode" "$what" FAIL
+        # The program's trace at the failure, for WL_KEEP=1.
+        cp "$WL_TMP/err" "$WL_TMP/failed-$WL_FAILURES.err" 2>/dev/null
+    fi
 }
 mx_note() {  # MODE WHAT: a cell that cannot be run here, and why
     wl_log "--   $MX_NAME $1: $2"
@@ -99,7 +106,9 @@ mx_wait_outputs() {  # COUNT: until the compositor shows that many
 }
 
 # Seat input: a keyboard that stays (see wl_start_sway), and a pointer from the wlr virtual
-# pointer or KWin's fake input, whichever the compositor has.
+# pointer, KWin's fake input or mutter's remote desktop session on its D-Bus session bus
+# (whose address the compositor's session left in its runtime folder), whichever the
+# compositor has.
 mx_input() {
     MX_KEYS=
     if mx_has zwp_virtual_keyboard_manager_v1; then
@@ -112,21 +121,45 @@ mx_input() {
     local pointer_bin=$WL_POINTER_BIN
     if mx_has zwlr_virtual_pointer_manager_v1; then MX_POINTER=wlr
     elif mx_has org_kde_kwin_fake_input; then MX_POINTER=fake; WL_POINTER_BIN="$WL_LIB_DIR/wayland_fake_input.py"
+    elif [ "${MX_NAME#mutter}" != "$MX_NAME" ] && [ -s "$MX_RUN/bus" ]; then
+        # The session bus lets in its own user only.
+        MX_POINTER=mutter
+        WL_POINTER_BIN="$WL_TMP/mutter-input"
+        # The system's Python: one of root's own (pyenv) may be out of nobody's reach.
+        local python=/usr/bin/python3
+        [ -x "$python" ] || python=$(command -v python3)
+        printf '#!/bin/sh\nexec setpriv --reuid=nobody --regid=nogroup --clear-groups %s %s %s\n' \
+            "$python" "$WL_LIB_DIR/wayland_mutter_input.py" "$(cat "$MX_RUN/bus")" >"$WL_POINTER_BIN"
+        chmod 755 "$WL_POINTER_BIN"
     fi
     if [ -n "$MX_POINTER" ]; then
         wl_start_pointer || MX_POINTER=
-        [ "$MX_POINTER" = fake ] && MX_KEYS=fake
+        [ "$MX_POINTER" != wlr ] && MX_KEYS=fake
     fi
     WL_POINTER_BIN=$pointer_bin
 }
+# The pointer over the program's surface: a compositor may give a new surface the pointer
+# only with the next motion (wlroots does; KWin and mutter at once), and a click before
+# goes nowhere. A nudge of 1 px where it has not come by itself.
+mx_pointer_over() {
+    entered() { wl_trace_has 'wl_pointer@[0-9]+\.enter\('; }
+    wl_wait_until 2 entered && return
+    wl_pointer move 1 0
+    wl_wait_until 5 entered
+}
+mx_major() { awk '{ split($2, v, "."); print v[1] + 0 }' <<<"$MX_NAME"; }  # of the compositor's version
 mx_key() {  # NAME (x or Escape)
     case $MX_KEYS in
         wtype) wtype -k "$1" ;;
         fake) wl_pointer key "$([ "$1" = Escape ] && echo 1 || echo 45)" ;;  # evdev codes
     esac
 }
-mx_pointer_at() {  # X Y in the layout
+# Mutter's remote desktop moves only relatively, so "moveto" lands only roughly there and
+# may reach a client late (mutter takes in pointer motion with its next frame): where a
+# place must be exact, or a late move would end the saver, mutter's pointer stays put.
+mx_pointer_at() {  # X Y [rough]: to X,Y of the layout; "rough" when near is good enough
     local extent
+    [ "$MX_POINTER" = mutter ] && [ "${3:-}" != rough ] && return 0
     extent=$(mx_outputs | awk '{ r = $2 + $4; b = $3 + $5; if (r > w) w = r; if (b > h) h = b } END { print w, h }')
     wl_pointer moveto "$1" "$2" $extent
 }
@@ -219,7 +252,7 @@ cell_fullscreen() {
         mx_check --fullscreen "the toplevel on top draws (frames: $(mx_surfaces | awk '{print $7}' | tr '\n' ' '))" top_draws
     fi
     if [ -n "$MX_POINTER" ]; then
-        wl_pointer move 1 0
+        mx_pointer_over
         hidden() { python3 "$WL_LIB_DIR/wayland_trace.py" cursor "$WL_TMP/err" | grep -q hidden; }
         mx_check --fullscreen "the pointer over it is hidden (a null wl_pointer.set_cursor)" wl_wait_until 5 hidden
     fi
@@ -252,9 +285,16 @@ cell_exit_rules() {
                 mx_key x
                 mx_ended --fullscreen "a key (x) ends it" ;;
             click)
+                mx_pointer_over
                 wl_pointer click 1
                 mx_ended --fullscreen "a click ends it" ;;
             move)
+                if [ "$MX_POINTER" = mutter ] && [ "$(mx_major)" -lt 48 ]; then
+                    # Seen on 43: enter at 5,9, then a move of 3 px comes as motion to 21,16.
+                    mx_note --fullscreen "pointer moves: headless mutter $(mx_major) puts the pointer elsewhere in wl_pointer.enter than its motion then shows"
+                    wl_end
+                    continue
+                fi
                 wl_pointer move 3 0
                 wl_pointer move 2 0
                 # Let the moves reach it: a round trip of the pointer client is done
@@ -271,6 +311,10 @@ cell_exit_rules() {
 # on the other output (where the compositor gives positions local to that output).
 cell_across_outputs() {
     [ -n "$MX_POINTER" ] || return
+    if [ "$MX_POINTER" = mutter ]; then
+        mx_note --fullscreen "a move across two outputs: mutter's remote desktop cannot place the pointer exactly"
+        return
+    fi
     local first second
     first=$(mx_outputs | head -1)
     second=$(mx_outputs | sed -n 2p)
@@ -320,7 +364,7 @@ cell_window() {
         # window, so tiled, maximised or floating it covers the middle of its output.
         entered() { wl_trace_has 'wl_pointer@[0-9]+\.enter\('; }
         while read -r _ x y w h _; do
-            mx_pointer_at $((x + w / 2)) $((y + h / 2))
+            mx_pointer_at $((x + w / 2)) $((y + h / 2)) rough
             wl_pointer move 1 1
             wl_wait_until 2 entered && break
         done < <(mx_outputs)
@@ -468,7 +512,9 @@ run_weston() {
     mx_wait_outputs 1
 }
 run_mutter() {
-    mx_launch mutter bw-mutter -- dbus-run-session -- mutter --headless --wayland --no-x11 \
+    # The session bus's address, for the remote desktop input.
+    mx_launch mutter bw-mutter -- dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$XDG_RUNTIME_DIR/bus"
+        exec mutter "$@"' mutter --headless --wayland --no-x11 \
         --virtual-monitor 1280x720 --virtual-monitor 1280x720 --wayland-display=bw-mutter || return 1
     mx_wait_outputs 2
 }
@@ -508,12 +554,8 @@ for compositor in kwin labwc weston cage mutter sway; do
             mx_input
             wl_log "     outputs: $(mx_outputs | awk '{printf "%s %dx%d+%d+%d ", $1, $4, $5, $2, $3}'); input: ${MX_KEYS:-no keys}, ${MX_POINTER:-no pointer}"
             cell_fullscreen "$([ "$compositor" = weston ] && echo 1 || echo 2)"
-            if [ "$compositor" = mutter ]; then
-                mx_note --fullscreen "exit rules: no virtual input (wayland_gnome.sh has the rest)"
-            else
-                cell_exit_rules
-                cell_across_outputs
-            fi
+            cell_exit_rules
+            cell_across_outputs
             cell_window
             if [ "$compositor" = mutter ]; then
                 mx_note --wallpaper "no layer-shell: wayland_gnome.sh checks the one line"
