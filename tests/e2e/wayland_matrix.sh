@@ -264,6 +264,10 @@ cell_fullscreen() {
 
 cell_exit_rules() {
     local way
+    if ! mx_has wl_seat; then
+        mx_note --fullscreen "keys, clicks and moves: no wl_seat at all (no input devices headless)"
+        return
+    fi
     if [ -z "$MX_KEYS" ]; then
         mx_note --fullscreen "keys: no virtual keyboard or fake input offered"
     fi
@@ -597,7 +601,12 @@ for compositor in kwin labwc weston cage mutter sway; do
     esac
 done
 
+# compositor x mode: how many checks passed, and each one failed or skipped.
 echo
 echo "The matrix ($(($(date +%s) - MX_STARTED)) s):"
-printf '  %s\n' "${MX_TABLE[@]}"
+printf '%s\n' "${MX_TABLE[@]}" | awk -F ' [|] ' '
+    { key = $1 " | " $2; if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
+    $4 == "ok" { ok[key]++ }
+    $4 != "ok" { notes[key] = notes[key] "\n      " $4 ": " $3 }
+    END { for (i = 1; i <= n; i++) printf "  %s |%s%s\n", order[i], ok[order[i]] ? " " ok[order[i]] " ok" : "", notes[order[i]] }'
 wl_summary "wayland matrix"
