@@ -10,8 +10,8 @@
 #                 compositor offers cursor shapes, SIGTERM;
 #   --wallpaper   on the background layer where layer-shell exists, else one line and
 #                 status 1;
-#   fractional scales (sway from 1.8, KWin): the buffer in the output's device pixels
-#                 through a viewport, cells of the same physical size, drawn sharp.
+#   fractional scales (sway from 1.8, labwc, KWin): the buffer in the output's device
+#                 pixels through a viewport, cells of the same physical size, drawn sharp.
 # Pictures by grim where the compositor offers screencopy, the protocol trace elsewhere.
 # Input where it can be faked: wtype (virtual keyboard) and wayland_pointer (wlr virtual
 # pointer) on wlroots compositors, KWin's own fake input (wayland_fake_input.py), mutter's
@@ -191,7 +191,9 @@ mx_water_on_all() {
 # What a surface on an output should be: configured at the output's logical size (cage,
 # a kiosk, gives every toplevel the whole layout), its buffer that size in the output's
 # device pixels (within a pixel, for a fractional scale's rounding), through a viewport
-# exactly when the scale is a fraction.
+# exactly when the scale is a fraction. A compositor without fractional scales says the
+# next whole scale in wl_output: then the buffer is that many times the logical size,
+# and the compositor shrinks it.
 mx_check_surface() {  # MODE ROLE NAME X Y W H MW MH SCALE
     local mode=$1 role=$2 name=$3 w=$6 h=$7 mw=$8 mh=$9 line cw ch want got
     line=$(mx_surface_on "$name")
@@ -205,14 +207,21 @@ mx_check_surface() {  # MODE ROLE NAME X Y W H MW MH SCALE
         [ "${configure:-}/${acked:-}" = "${w}x${h}/yes" ]
     cw=${configure%x*}
     ch=${configure#*x}
-    # Device pixels per logical pixel, as the output's mode and logical size say.
-    want=$(awk -v cw="$cw" -v ch="$ch" -v w="$6" -v h="$7" -v mw="$mw" -v mh="$mh" \
-        'BEGIN { printf "%d %d", cw * mw / w + 0.5, ch * mh / h + 0.5 }')
     got=${buffer:-0x0}
-    mx_check "$mode" "$name: buffer $got in device pixels (${want/ /x})" \
-        awk -v g="$got" -v want="$want" 'BEGIN { split(g, b, "x"); split(want, e, " ");
-            exit !(b[1] - e[1] <= 1 && e[1] - b[1] <= 1 && b[2] - e[2] <= 1 && e[2] - b[2] <= 1) }'
-    if [ $((mw % $6)) -eq 0 ] && [ $((mh % $7)) -eq 0 ]; then
+    if [ $((mw % $6)) -ne 0 ] && ! mx_has wp_fractional_scale_manager_v1; then
+        mx_check "$mode" "$name: no fractional scales offered: buffer $got at the whole scale ${10}, no viewport ($destination)" \
+            [ "$got/$destination" = "$((cw * ${10}))x$((ch * ${10}))/-" ]
+    else
+        # Device pixels per logical pixel, as the output's mode and logical size say.
+        want=$(awk -v cw="$cw" -v ch="$ch" -v w="$6" -v h="$7" -v mw="$mw" -v mh="$mh" \
+            'BEGIN { printf "%d %d", cw * mw / w + 0.5, ch * mh / h + 0.5 }')
+        mx_check "$mode" "$name: buffer $got in device pixels (${want/ /x})" \
+            awk -v g="$got" -v want="$want" 'BEGIN { split(g, b, "x"); split(want, e, " ");
+                exit !(b[1] - e[1] <= 1 && e[1] - b[1] <= 1 && b[2] - e[2] <= 1 && e[2] - b[2] <= 1) }'
+    fi
+    if [ $((mw % $6)) -ne 0 ] && ! mx_has wp_fractional_scale_manager_v1; then
+        :
+    elif [ $((mw % $6)) -eq 0 ] && [ $((mh % $7)) -eq 0 ]; then
         mx_check "$mode" "$name: whole scale $((mw / $6)), no viewport destination ($destination)" [ "$destination" = - ]
     else
         mx_check "$mode" "$name: fractional scale ($scale120/120) through a viewport to $destination" \
@@ -414,38 +423,51 @@ cell_wallpaper() {
     mx_ended --wallpaper "SIGTERM"
 }
 
-# --- fractional scales on sway: the output turned to 1.25, 1.5 and 1.75 under a running
-# saver. Pictures: cells of the same physical size (the water lines' pitch times the
-# factor) and sharp, drawn at that size rather than a smaller picture blown up.
-cell_sway_fractional() {
+# --- fractional scales where the output's scale can be changed while the saver runs:
+# sway (swaymsg) and labwc (wlr-output-management) turn it to 1.25, 1.5 and 1.75; each
+# sends wp_fractional_scale_v1.preferred_scale. Pictures: cells of the same physical size
+# (the water lines' pitch times the factor) and sharp, drawn at that size rather than a
+# smaller picture blown up.
+mx_set_scale() {  # OUTPUT FACTOR
+    if [ -n "${SWAYSOCK:-}" ]; then swaymsg output "$1" scale "$2" >/dev/null
+    else python3 "$WL_LIB_DIR/wayland_socket.py" --scale "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$1" "$2"; fi
+}
+cell_fractional() {  # OUTPUT
+    local output=$1
     mx_start --fullscreen --seed 3
-    if ! wl_wait_alive 20 wl_water_on HEADLESS-1; then
+    if ! wl_wait_alive 20 wl_water_on "$output"; then
         mx_check fractional "water at scale 1: $(wl_said | head -c 200)" false
         wl_end
         return
     fi
-    wl_shot HEADLESS-1 "$WL_TMP/frac-1.ppm"
+    wl_shot "$output" "$WL_TMP/frac-1.ppm"
     local pitch1 sharp1 factor pitch sharp repeats line
     pitch1=$(wl_measure pitch "$WL_TMP/frac-1.ppm" $WL_WATER)
     sharp1=$(wl_measure sharpness "$WL_TMP/frac-1.ppm" $WL_WATER)
     wl_log "     scale 1: water lines $pitch1 px apart, sharpness $sharp1"
     for factor in 1.25 1.5 1.75; do
-        swaymsg output HEADLESS-1 scale "$factor" >/dev/null
+        mx_set_scale "$output" "$factor"
         local s120 logical
         s120=$(awk -v f="$factor" 'BEGIN { printf "%d", f * 120 }')
+        local whole
+        whole=$(awk -v f="$factor" 'BEGIN { n = int(f); print (n < f) ? n + 1 : n }')
         rescaled() {
-            line=$(mx_surface_on HEADLESS-1)
-            [ "$(awk '{print $8}' <<<"$line")" = "$s120" ] && [ "$(awk '{print $6}' <<<"$line")" != - ] &&
-                wl_water_on HEADLESS-1
+            line=$(mx_surface_on "$output")
+            if mx_has wp_fractional_scale_manager_v1; then
+                [ "$(awk '{print $8}' <<<"$line")" = "$s120" ] && [ "$(awk '{print $6}' <<<"$line")" != - ]
+            else
+                # Drawn at the next whole scale: the buffer that many times the configure.
+                awk -v s="$whole" '{ split($3, c, "x"); split($5, b, "x"); exit !(b[1] == c[1] * s && c[1] < 1280) }' <<<"$line"
+            fi && wl_water_on "$output"
         }
         if ! wl_wait_alive 15 rescaled; then
-            mx_check "fractional $factor" "redrawn at preferred_scale $s120 ($line)" false
+            mx_check "fractional $factor" "redrawn for the new scale ($line)" false
             continue
         fi
         sleep 0.5
-        read -r name x y w h mw mh scale <<<"$(mx_outputs | awk '$1 == "HEADLESS-1"')"
+        read -r name x y w h mw mh scale <<<"$(mx_outputs | awk -v o="$output" '$1 == o')"
         mx_check_surface "fractional $factor" layer "$name" "$x" "$y" "$w" "$h" "$mw" "$mh" "$scale"
-        wl_shot HEADLESS-1 "$WL_TMP/frac-$factor.ppm"
+        wl_shot "$output" "$WL_TMP/frac-$factor.ppm"
         pitch=$(wl_measure pitch "$WL_TMP/frac-$factor.ppm" $WL_WATER)
         sharp=$(wl_measure sharpness "$WL_TMP/frac-$factor.ppm" $WL_WATER)
         repeats=$(wl_measure repeats "$WL_TMP/frac-$factor.ppm")
@@ -456,10 +478,14 @@ cell_sway_fractional() {
         # A picture drawn at scale 1 and blown up: smoothed, next to no stroke keeps its
         # full colour (sharpness 0 here); unsmoothed, every few columns repeat (200 per
         # mille and more at these factors).
-        mx_check "fractional $factor" "grim: drawn sharp (sharpness $sharp, scale 1: $sharp1; $repeats per mille of columns repeated)" \
-            awk -v s="$sharp" -v s1="$sharp1" -v r="$repeats" 'BEGIN { exit !(s >= s1 * 0.5 && r <= 50) }'
+        if mx_has wp_fractional_scale_manager_v1; then
+            mx_check "fractional $factor" "grim: drawn sharp (sharpness $sharp, scale 1: $sharp1; $repeats per mille of columns repeated)" \
+                awk -v s="$sharp" -v s1="$sharp1" -v r="$repeats" 'BEGIN { exit !(s >= s1 * 0.5 && r <= 50) }'
+        else
+            wl_log "     shrunk by the compositor from scale $whole: sharpness $sharp, $repeats per mille of columns repeated"
+        fi
     done
-    swaymsg output HEADLESS-1 scale 1 >/dev/null
+    mx_set_scale "$output" 1
     kill -TERM "$PID"
     mx_ended "fractional" "SIGTERM"
 }
@@ -561,6 +587,7 @@ for compositor in kwin labwc weston cage mutter sway; do
             cell_exit_rules
             cell_across_outputs
             cell_window
+            if [ "$compositor" = labwc ]; then cell_fractional "$(mx_outputs | awk 'NR == 1 {print $1}')"; fi
             if [ "$compositor" = mutter ]; then
                 mx_note --wallpaper "no layer-shell: wayland_gnome.sh checks the one line"
             else
@@ -591,11 +618,8 @@ for compositor in kwin labwc weston cage mutter sway; do
             wl_start_pointer || MX_POINTER=
             cell_across_outputs
             cell_window
-            if mx_has wp_fractional_scale_manager_v1; then
-                cell_sway_fractional
-            else
-                mx_note fractional "sway $(version_of sway) offers no wp_fractional_scale_manager_v1"
-            fi
+            # Without wp_fractional_scale_manager_v1 (sway 1.7) the next whole scale.
+            cell_fractional HEADLESS-1
             wl_stop_sway
             ;;
     esac

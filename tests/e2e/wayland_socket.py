@@ -14,6 +14,9 @@
   wayland_socket.py --outputs SOCKET_PATH
       Prints the outputs, "NAME X Y WIDTH HEIGHT MODE_WIDTH MODE_HEIGHT SCALE" a line:
       position and size in the compositor's logical space, the mode in pixels.
+  wayland_socket.py --scale SOCKET_PATH OUTPUT FACTOR
+      Sets the output's scale (a fraction: 1.5) through wlr-output-management, as
+      wlr-randr does on wlroots compositors without an IPC of their own (labwc).
 """
 import os
 import socket
@@ -192,6 +195,54 @@ def list_outputs(path):
     return 0
 
 
+def set_scale(path, output_name, factor):
+    """Every head is in the configuration (the protocol wants all), only this one changed."""
+    try:
+        wire = Wire(path)
+        found = wire.globals()
+        if "zwlr_output_manager_v1" not in found:
+            print("wayland_socket.py: no zwlr_output_manager_v1 offered", file=sys.stderr)
+            return 1
+        heads, serial = {}, []
+
+        def on_manager(opcode, payload):
+            if opcode == 0:  # head(new_id): an object of the compositor's making
+                head = struct.unpack_from("<I", payload, 0)[0]
+                heads[head] = None
+
+                def on_head(opcode, payload, head=head):
+                    if opcode == 0:  # name
+                        heads[head] = read_string(payload, 0)[0]
+                wire.listeners[head] = on_head
+            elif opcode == 1:  # done(serial)
+                serial.append(struct.unpack_from("<I", payload, 0)[0])
+        name, version = found["zwlr_output_manager_v1"]
+        manager = wire.bind(name, "zwlr_output_manager_v1", min(version, 2), on_manager)
+        wire.roundtrip()
+        wire.roundtrip()
+        if output_name not in heads.values() or not serial:
+            print(f"wayland_socket.py: no output {output_name}", file=sys.stderr)
+            return 1
+        outcome = []
+        configuration = wire.new_id(lambda opcode, payload: outcome.append(opcode))
+        wire.send(manager, 0, ("u", configuration), ("u", serial[-1]))  # create_configuration
+        for head, head_name in heads.items():
+            config_head = wire.new_id()
+            wire.send(configuration, 0, ("u", config_head), ("u", head))  # enable_head
+            if head_name == output_name:
+                wire.send(config_head, 4, ("f", float(factor)))  # set_scale
+        wire.send(configuration, 2)  # apply
+        while not outcome:
+            wire.roundtrip()
+        wire.send(configuration, 4)  # destroy
+        wire.roundtrip()
+    except OSError as error:
+        print(f"wayland_socket.py: {error}", file=sys.stderr)
+        return 1
+    # succeeded (0), failed (1) or cancelled (2)
+    return 0 if outcome[0] == 0 else 1
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--probe":
         return probe(argv[2])
@@ -199,8 +250,10 @@ def main(argv):
         return list_globals(argv[2])
     if len(argv) == 3 and argv[1] == "--outputs":
         return list_outputs(argv[2])
+    if len(argv) == 5 and argv[1] == "--scale":
+        return set_scale(argv[2], argv[3], argv[4])
     if len(argv) < 2:
-        sys.exit("usage: wayland_socket.py PROGRAM [ARGS...] | --probe SOCKET_PATH | --globals SOCKET_PATH | --outputs SOCKET_PATH")
+        sys.exit("usage: wayland_socket.py PROGRAM [ARGS...] | --probe SOCKET_PATH | --globals SOCKET_PATH | --outputs SOCKET_PATH | --scale SOCKET_PATH OUTPUT FACTOR")
     name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
     path = name if name.startswith("/") else os.path.join(os.environ.get("XDG_RUNTIME_DIR", ""), name)
     try:
