@@ -47,6 +47,25 @@ bool namesOpenSocket(const char* value) {
     return parseWhole(value, fd) && fd >= 0 && fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode);
 }
 
+// Released rather than only destroyed where the bound version can say so, so the
+// compositor frees its side as well: a saver outlives many outputs and seats.
+void release(wl_output* output) {
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) wl_output_release(output);
+    else wl_output_destroy(output);
+}
+void release(wl_seat* seat) {
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION) wl_seat_release(seat);
+    else wl_seat_destroy(seat);
+}
+void release(wl_keyboard* keyboard) {
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) wl_keyboard_release(keyboard);
+    else wl_keyboard_destroy(keyboard);
+}
+void release(wl_pointer* pointer) {
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) wl_pointer_release(pointer);
+    else wl_pointer_destroy(pointer);
+}
+
 }  // namespace
 
 const wl_registry_listener Client::kRegistryListener = {
@@ -136,10 +155,7 @@ const wl_pointer_listener Client::kPointerListener = {
     .axis_source = [](void*, wl_pointer*, uint32_t) {},
     .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
     .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
-#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
-    .axis_relative_direction = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-#endif
+    // The events of later versions (axis_value120 on) are never sent to a seat of version 5.
 };
 
 const wl_keyboard_listener Client::kKeyboardListener = {
@@ -210,11 +226,11 @@ Client::~Client() {
     if (keymap_) xkb_keymap_unref(keymap_);
     if (xkb_) xkb_context_unref(xkb_);
     dropPointer();
-    if (keyboard_) wl_keyboard_destroy(keyboard_);
-    if (seat_) wl_seat_destroy(seat_);
+    if (keyboard_) release(keyboard_);
+    if (seat_) release(seat_);
     for (const auto& output : outputs_) {
         if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
-        wl_output_destroy(output->output);
+        release(output->output);
     }
     if (cursorShape_) destroyCursorShape(cursorShape_);
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
@@ -285,14 +301,14 @@ void Client::removeGlobal(uint32_t name) {
     if (gone != outputs_.end()) {
         if (onOutputGone) onOutputGone(**gone);
         if ((*gone)->xdgOutput) zxdg_output_v1_destroy((*gone)->xdgOutput);
-        wl_output_destroy((*gone)->output);
+        release((*gone)->output);
         outputs_.erase(gone);
         return;
     }
     if (seat_ && name == seatName_) {
         dropPointer();
-        if (keyboard_) wl_keyboard_destroy(keyboard_);
-        wl_seat_destroy(seat_);
+        if (keyboard_) release(keyboard_);
+        release(seat_);
         keyboard_ = nullptr;
         seat_ = nullptr;
     }
@@ -306,7 +322,7 @@ void Client::watchOutput(Output& output) {
 
 void Client::dropPointer() {
     if (cursorDevice_) destroyCursorShapeDevice(cursorDevice_);
-    if (pointer_) wl_pointer_destroy(pointer_);
+    if (pointer_) release(pointer_);
     cursorDevice_ = nullptr;
     pointer_ = nullptr;
     pointerSurface_ = nullptr;
@@ -344,7 +360,7 @@ void Client::seatCapabilities(uint32_t capabilities) {
         keyboard_ = wl_seat_get_keyboard(seat_);
         wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
     } else if (!hasKeyboard && keyboard_) {
-        wl_keyboard_destroy(keyboard_);
+        release(keyboard_);
         keyboard_ = nullptr;
     }
 }
