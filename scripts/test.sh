@@ -89,10 +89,11 @@ done
 
 # The Wayland client under real compositors without a GPU: sway headless (layer-shell,
 # outputs plugged in and scaled, pictures by grim, keys by wtype, our own virtual pointer),
-# GNOME's mutter headless (no layer-shell), each run as an unprivileged user; and what a
+# GNOME's mutter headless (no layer-shell), each run as an unprivileged user; what a
 # compositor may do at any time (outputs unplugged under a nested sway, events through a
-# proxy of our own).
-for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_hostile.sh; do
+# proxy of our own); then the matrix of whichever of KWin, labwc, weston, cage, mutter and
+# sway are installed.
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_hostile.sh wayland_matrix.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 

@@ -14,6 +14,7 @@
 
 #include "shell/common/ini_settings.h"
 #include "shell/common/whole_number.h"
+#include "shell/wayland/wayland_cursor_shape.h"
 #include "shell/wayland/wayland_layer.h"
 
 namespace bw::wayland {
@@ -28,6 +29,10 @@ constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
 constexpr uint32_t kOutputVersion = 4;      // name
 constexpr uint32_t kSeatVersion = 5;
 constexpr uint32_t kWmBaseVersion = 2;
+constexpr uint32_t kXdgOutputVersion = 3;  // its state comes with wl_output.done
+
+// The tag of our own surfaces (see Client::markOwnSurface).
+const char* const kOwnSurfaceTag = "brinewhistle";
 
 uint32_t bounded(uint32_t offered, uint32_t handled) { return std::min(offered, handled); }
 
@@ -42,6 +47,25 @@ bool namesOpenSocket(const char* value) {
     return common::parseWhole(value, fd) && fd >= 0 && fstat(fd, &file) == 0 && S_ISSOCK(file.st_mode);
 }
 
+// Released rather than only destroyed where the bound version can say so, so the
+// compositor frees its side as well: a saver outlives many outputs and seats.
+void release(wl_output* output) {
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) wl_output_release(output);
+    else wl_output_destroy(output);
+}
+void release(wl_seat* seat) {
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION) wl_seat_release(seat);
+    else wl_seat_destroy(seat);
+}
+void release(wl_keyboard* keyboard) {
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) wl_keyboard_release(keyboard);
+    else wl_keyboard_destroy(keyboard);
+}
+void release(wl_pointer* pointer) {
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) wl_pointer_release(pointer);
+    else wl_pointer_destroy(pointer);
+}
+
 }  // namespace
 
 const wl_registry_listener Client::kRegistryListener = {
@@ -54,8 +78,11 @@ const wl_registry_listener Client::kRegistryListener = {
 const wl_output_listener Client::kOutputListener = {
     .geometry = [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                    int32_t) {
-        asOutput(data)->x = x;
-        asOutput(data)->y = y;
+        Output* output = asOutput(data);
+        output->geometryPosition = ScreenPoint{x, y};
+        const ScreenPoint origin = outputOrigin(output->logicalPosition, output->geometryPosition);
+        output->x = origin.x;
+        output->y = origin.y;
     },
     .mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
         if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -75,6 +102,28 @@ const wl_output_listener Client::kOutputListener = {
     .description = [](void*, wl_output*, const char*) {},
 };
 
+const zxdg_output_v1_listener Client::kXdgOutputListener = {
+    .logical_position =
+        [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+            Output* output = asOutput(data);
+            output->logicalPosition = ScreenPoint{x, y};
+            const ScreenPoint origin = outputOrigin(output->logicalPosition, output->geometryPosition);
+            output->x = origin.x;
+            output->y = origin.y;
+        },
+    .logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+        asOutput(data)->logicalSize = LogicalSize{width, height};
+    },
+    .done = [](void*, zxdg_output_v1*) {},
+    // Only where wl_output gave none (before version 4).
+    .name =
+        [](void* data, zxdg_output_v1*, const char* name) {
+            Output* output = asOutput(data);
+            if (wl_output_get_version(output->output) < WL_OUTPUT_NAME_SINCE_VERSION) output->name = name;
+        },
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
 const xdg_wm_base_listener Client::kWmBaseListener = {
     .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
@@ -87,9 +136,7 @@ const wl_seat_listener Client::kSeatListener = {
 const wl_pointer_listener Client::kPointerListener = {
     .enter = [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
         Client* client = self(data);
-        client->pointerSurface_ = surface;
-        // A null cursor hides the pointer over our surface.
-        if (client->hidePointer_) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        client->pointerEntered(pointer, serial, surface);
         if (client->sink_) client->sink_->pointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
     .leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) { self(data)->pointerSurface_ = nullptr; },
@@ -108,10 +155,7 @@ const wl_pointer_listener Client::kPointerListener = {
     .axis_source = [](void*, wl_pointer*, uint32_t) {},
     .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
     .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
-#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
-    .axis_relative_direction = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-#endif
+    // The events of later versions (axis_value120 on) are never sent to a seat of version 5.
 };
 
 const wl_keyboard_listener Client::kKeyboardListener = {
@@ -181,10 +225,15 @@ Client::~Client() {
     if (keyState_) xkb_state_unref(keyState_);
     if (keymap_) xkb_keymap_unref(keymap_);
     if (xkb_) xkb_context_unref(xkb_);
-    if (pointer_) wl_pointer_destroy(pointer_);
-    if (keyboard_) wl_keyboard_destroy(keyboard_);
-    if (seat_) wl_seat_destroy(seat_);
-    for (const auto& output : outputs_) wl_output_destroy(output->output);
+    dropPointer();
+    if (keyboard_) release(keyboard_);
+    if (seat_) release(seat_);
+    for (const auto& output : outputs_) {
+        if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
+        release(output->output);
+    }
+    if (cursorShape_) destroyCursorShape(cursorShape_);
+    if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (decoration_) zxdg_decoration_manager_v1_destroy(decoration_);
     if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
@@ -226,6 +275,12 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, kSeatVersion));
         seatName_ = name;
         wl_seat_add_listener(seat_, &kSeatListener, this);
+    } else if (kind == zxdg_output_manager_v1_interface.name && !xdgOutputs_) {
+        xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kXdgOutputVersion));
+        // Outputs listed before it get theirs now.
+        for (const auto& output : outputs_) watchOutput(*output);
+    } else if (kind == kCursorShapeInterface && !cursorShape_) {
+        cursorShape_ = bindCursorShape(registry, name, version);
     } else if (kind == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->owner = this;
@@ -233,6 +288,7 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         output->name = "output-" + std::to_string(++outputsMade_);
         output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
         wl_output_add_listener(output->output, &kOutputListener, output.get());
+        watchOutput(*output);
         outputs_.push_back(std::move(output));
     } else if (!layerShell_ && layerShellWanted() && kind == "zwlr_layer_shell_v1") {
         layerShell_ = bindLayerShell(registry, name, version);
@@ -244,19 +300,51 @@ void Client::removeGlobal(uint32_t name) {
                                    [name](const std::unique_ptr<Output>& output) { return output->globalName == name; });
     if (gone != outputs_.end()) {
         if (onOutputGone) onOutputGone(**gone);
-        wl_output_destroy((*gone)->output);
+        if ((*gone)->xdgOutput) zxdg_output_v1_destroy((*gone)->xdgOutput);
+        release((*gone)->output);
         outputs_.erase(gone);
         return;
     }
     if (seat_ && name == seatName_) {
-        if (pointer_) wl_pointer_destroy(pointer_);
-        if (keyboard_) wl_keyboard_destroy(keyboard_);
-        wl_seat_destroy(seat_);
-        pointer_ = nullptr;
+        dropPointer();
+        if (keyboard_) release(keyboard_);
+        release(seat_);
         keyboard_ = nullptr;
         seat_ = nullptr;
-        pointerSurface_ = nullptr;
     }
+}
+
+void Client::watchOutput(Output& output) {
+    if (!xdgOutputs_ || output.xdgOutput) return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
+void Client::dropPointer() {
+    if (cursorDevice_) destroyCursorShapeDevice(cursorDevice_);
+    if (pointer_) release(pointer_);
+    cursorDevice_ = nullptr;
+    pointer_ = nullptr;
+    pointerSurface_ = nullptr;
+}
+
+void Client::markOwnSurface(wl_surface* surface) {
+    wl_proxy_set_tag(reinterpret_cast<wl_proxy*>(surface), &kOwnSurfaceTag);
+}
+
+void Client::pointerEntered(wl_pointer* pointer, uint32_t serial, wl_surface* surface) {
+    pointerSurface_ = surface;
+    // A surface destroyed meanwhile comes as null; libdecor's frame sets its own cursors.
+    if (!surface || wl_proxy_get_tag(reinterpret_cast<wl_proxy*>(surface)) != &kOwnSurfaceTag) return;
+    if (hidePointer_) {
+        // A null cursor hides the pointer over our surface.
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        return;
+    }
+    // Without this the pointer keeps whatever picture it had on its way in (a resize
+    // arrow from the frame's edge, a text beam from the window before).
+    if (cursorShape_ && !cursorDevice_) cursorDevice_ = cursorShapeDevice(cursorShape_, pointer);
+    if (cursorDevice_) setDefaultCursor(cursorDevice_, serial);
 }
 
 void Client::seatCapabilities(uint32_t capabilities) {
@@ -266,15 +354,13 @@ void Client::seatCapabilities(uint32_t capabilities) {
         pointer_ = wl_seat_get_pointer(seat_);
         wl_pointer_add_listener(pointer_, &kPointerListener, this);
     } else if (!hasPointer && pointer_) {
-        wl_pointer_destroy(pointer_);
-        pointer_ = nullptr;
-        pointerSurface_ = nullptr;
+        dropPointer();
     }
     if (hasKeyboard && !keyboard_) {
         keyboard_ = wl_seat_get_keyboard(seat_);
         wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
     } else if (!hasKeyboard && keyboard_) {
-        wl_keyboard_destroy(keyboard_);
+        release(keyboard_);
         keyboard_ = nullptr;
     }
 }

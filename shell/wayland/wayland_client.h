@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/wayland/wayland_protocols.h"
+#include "shell/wayland/wayland_rules.h"
 
+struct wp_cursor_shape_device_v1;
+struct wp_cursor_shape_manager_v1;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -23,12 +27,16 @@ struct Output {
     Client* owner = nullptr;
     uint32_t globalName = 0;
     wl_output* output = nullptr;
-    std::string name;  // "HEADLESS-1", "DP-2": from wl_output v4, else made up
-    int32_t x = 0;     // position in the compositor's logical space
+    zxdg_output_v1* xdgOutput = nullptr;  // where the compositor offers xdg-output
+    std::string name;  // "HEADLESS-1", "DP-2": from wl_output v4 or xdg-output v2, else made up
+    int32_t x = 0;     // position in the compositor's logical space (see outputOrigin)
     int32_t y = 0;
     int32_t modeWidth = 0;  // the current mode, in pixels
     int32_t modeHeight = 0;
     int32_t scale = 1;
+    ScreenPoint geometryPosition;                  // as wl_output.geometry gives it
+    std::optional<ScreenPoint> logicalPosition;    // as xdg-output gives it
+    LogicalSize logicalSize;                       // xdg-output's; empty until known
     // The first done event arrived: the description above is whole.
     bool described = false;
 };
@@ -72,8 +80,11 @@ public:
     std::function<void(Output&)> onOutputGone;
 
     // Input from the seat goes to sink (null: nowhere). hidePointer: no cursor over our
-    // surfaces.
+    // surfaces; otherwise the default arrow where the compositor offers cursor shapes.
     void setInput(InputSink* sink, bool hidePointer);
+    // Marks a surface as one of ours, over which the cursor is set: the others (libdecor's
+    // frame) set their own.
+    static void markOwnSurface(wl_surface* surface);
     // A keymap arrived that xkbcommon could not read; keys then fall back to evdev codes.
     bool keymapFailed() const { return keymapFailed_; }
 
@@ -85,6 +96,9 @@ private:
     void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void removeGlobal(uint32_t name);
     void seatCapabilities(uint32_t capabilities);
+    void watchOutput(Output& output);
+    void dropPointer();
+    void pointerEntered(wl_pointer* pointer, uint32_t serial, wl_surface* surface);
     void keymap(uint32_t format, int fd, uint32_t size);
     // The keymap in fd (size bytes as the compositor states it), or null.
     xkb_keymap* readKeymap(int fd, uint32_t size);
@@ -98,6 +112,7 @@ private:
     static const wl_pointer_listener kPointerListener;
     static const wl_keyboard_listener kKeyboardListener;
     static const xdg_wm_base_listener kWmBaseListener;
+    static const zxdg_output_v1_listener kXdgOutputListener;
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -108,6 +123,9 @@ private:
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractional_ = nullptr;
     zxdg_decoration_manager_v1* decoration_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+    wp_cursor_shape_manager_v1* cursorShape_ = nullptr;
+    wp_cursor_shape_device_v1* cursorDevice_ = nullptr;  // for pointer_, made at its first enter
     wl_seat* seat_ = nullptr;
     uint32_t seatName_ = 0;
     wl_pointer* pointer_ = nullptr;

@@ -27,16 +27,40 @@ SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvail
 }
 
 LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, int32_t modeWidth, int32_t modeHeight,
-                              int32_t outputScale) {
+                              int32_t outputScale, LogicalSize outputLogicalSize) {
     const int32_t scale = std::clamp(outputScale, 1, kMaxScale);
     // In 64 bits: a mode near INT32_MAX must not wrap on its way up.
     const auto fromMode = [scale](int32_t mode) {
         return mode > 0 ? static_cast<int32_t>((int64_t{mode} + scale - 1) / scale) : 0;
     };
-    LogicalSize size{configureWidth > 0 ? configureWidth : fromMode(modeWidth),
-                     configureHeight > 0 ? configureHeight : fromMode(modeHeight)};
+    const bool known = !outputLogicalSize.empty();
+    LogicalSize size{configureWidth > 0 ? configureWidth : known ? outputLogicalSize.width : fromMode(modeWidth),
+                     configureHeight > 0 ? configureHeight : known ? outputLogicalSize.height : fromMode(modeHeight)};
     if (size.empty()) return LogicalSize{};
     return size;
+}
+
+bool sceneNeedsRestart(bool started, LogicalSize drawn, LogicalSize wanted, SurfaceScale drawnScale,
+                       SurfaceScale wantedScale) {
+    return !started || drawn != wanted || drawnScale != wantedScale;
+}
+
+ScreenPoint outputOrigin(std::optional<ScreenPoint> logicalPosition, ScreenPoint geometryPosition) {
+    return logicalPosition ? *logicalPosition : geometryPosition;
+}
+
+ScreenPoint surfaceOrigin(LogicalSize configured, OutputBox own, std::span<const OutputBox> entered) {
+    const ScreenPoint ownOrigin{own.x, own.y};
+    if (entered.size() < 2 || (configured.width == own.width && configured.height == own.height)) return ownOrigin;
+    int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const OutputBox& box : entered) {
+        left = std::min<int64_t>(left, box.x);
+        top = std::min<int64_t>(top, box.y);
+        right = std::max<int64_t>(right, int64_t{box.x} + box.width);
+        bottom = std::max<int64_t>(bottom, int64_t{box.y} + box.height);
+    }
+    if (right - left != configured.width || bottom - top != configured.height) return ownOrigin;
+    return ScreenPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
 }
 
 BufferPlan planBuffer(LogicalSize logical, SurfaceScale scale, int64_t maxPixels) {

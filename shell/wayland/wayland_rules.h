@@ -13,6 +13,9 @@
 
 namespace bw::wayland {
 
+// Positions in the compositor's layout, as the exit rules take them.
+using common::ScreenPoint;
+
 // Fractional scales come in 120ths (wp_fractional_scale_v1).
 inline constexpr int32_t kScaleDenominator = 120;
 // No output has a scale beyond this; a larger one is a compositor's mistake.
@@ -40,8 +43,9 @@ SurfaceScale chooseScale(std::optional<int32_t> preferred120, bool viewportAvail
                          int32_t outputScaleHint);
 
 // The logical size of a surface: the configure's size, or where the compositor leaves it
-// to us (0 on a side), the output's mode in logical pixels (mode / scale, rounded up).
-// Empty when neither says anything usable.
+// to us (0 on a side), the output's logical size as xdg-output gives it, else its mode in
+// logical pixels (mode / scale, rounded up: right for whole scales only, since wl_output
+// rounds a fractional scale up to a whole one). Empty when none says anything usable.
 struct LogicalSize {
     int32_t width = 0;
     int32_t height = 0;
@@ -49,7 +53,32 @@ struct LogicalSize {
     bool operator==(const LogicalSize&) const = default;
 };
 LogicalSize chooseLogicalSize(int32_t configureWidth, int32_t configureHeight, int32_t modeWidth, int32_t modeHeight,
-                              int32_t outputScale);
+                              int32_t outputScale, LogicalSize outputLogicalSize = {});
+
+// Where an output lies in the compositor's logical space: xdg-output's logical position
+// once it came, else wl_output.geometry's. wlroots (sway 1.8 on, labwc, cage) puts 0,0 in
+// every output's geometry, so only xdg-output tells two outputs side by side apart.
+ScreenPoint outputOrigin(std::optional<ScreenPoint> logicalPosition, ScreenPoint geometryPosition);
+
+// An output's place and size in the compositor's logical space.
+struct OutputBox {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const OutputBox&) const = default;
+};
+// Where a surface made for an output lies in the logical space, so that pointer positions
+// on it (local to the surface) join one space across outputs: its output's origin, unless
+// the compositor configured it to the box around all the outputs it entered (cage gives
+// every toplevel its whole layout), whose origin it then has.
+ScreenPoint surfaceOrigin(LogicalSize configured, OutputBox own, std::span<const OutputBox> entered);
+
+// Whether a surface's scene starts afresh: not started yet, or its logical size or scale
+// is no longer the one it was started for. A configure that changes nothing drawn (KWin
+// and labwc send a window 0x0, which is the size we chose, then that size) is no restart.
+bool sceneNeedsRestart(bool started, LogicalSize drawn, LogicalSize wanted, SurfaceScale drawnScale,
+                       SurfaceScale wantedScale);
 
 // The buffer of a surface of this logical size at this scale: its pixel size, within the
 // surface ceiling or maxPixels if less (a surface larger than that is drawn in its top

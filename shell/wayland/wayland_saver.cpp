@@ -226,9 +226,9 @@ const wl_callback_listener Surfaces::kRemakeListener = {
 void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
     for (const auto& known : surfaces_.list()) {
         if (known->surface() != surface) continue;
-        const Output* output = known->output();
-        const common::ScreenPoint where{static_cast<int32_t>(std::floor(x)) + (output ? output->x : 0),
-                                static_cast<int32_t>(std::floor(y)) + (output ? output->y : 0)};
+        const common::ScreenPoint origin = known->origin();
+        const common::ScreenPoint where{static_cast<int32_t>(std::floor(x)) + origin.x,
+                                        static_cast<int32_t>(std::floor(y)) + origin.y};
         ended_ = ended_ || rules_.pointerAt(where);
         return;
     }

@@ -47,6 +47,7 @@ OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOption
       backend_(font, target_), renderer_(backend_, aquarium_.view()) {
     budget_.join(this);
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
+    Client::markOwnSurface(surface_);
     if (client.viewporter()) viewport_ = wp_viewporter_get_viewport(client.viewporter(), surface_);
     if (client.fractionalScale() && viewport_) {
         fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(client.fractionalScale(), surface_);
@@ -75,7 +76,6 @@ void OutputSurface::passInputThrough() {
 void OutputSurface::commitRole() { wl_surface_commit(surface_); }
 
 void OutputSurface::configured(int32_t width, int32_t height) {
-    if (!configured_ || width != configuredWidth_ || height != configuredHeight_) sizeChanged_ = true;
     configured_ = true;
     configuredWidth_ = width;
     configuredHeight_ = height;
@@ -89,11 +89,36 @@ SurfaceScale OutputSurface::currentScale() const {
     return chooseScale(preferred120_, viewport_ != nullptr, preferredBufferScale_, scales, output_ ? output_->scale : 1);
 }
 
+namespace {
+
+OutputBox boxOf(const Output& output) {
+    const LogicalSize size = chooseLogicalSize(0, 0, output.modeWidth, output.modeHeight, output.scale, output.logicalSize);
+    return OutputBox{output.x, output.y, size.width, size.height};
+}
+
+}  // namespace
+
+ScreenPoint OutputSurface::origin() const {
+    if (!output_) return ScreenPoint{};
+    std::vector<OutputBox> entered;
+    for (wl_output* output : entered_) {
+        if (const Output* known = client_.outputOf(output)) entered.push_back(boxOf(*known));
+    }
+    const OutputBox own = boxOf(*output_);
+    const LogicalSize configured{configuredWidth_ > 0 ? configuredWidth_ : own.width,
+                                 configuredHeight_ > 0 ? configuredHeight_ : own.height};
+    return surfaceOrigin(configured, own, entered);
+}
+
+LogicalSize OutputSurface::currentSize() const {
+    return output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight,
+                                       output_->scale, output_->logicalSize)
+                   : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
+}
+
 void OutputSurface::restart() {
     const SurfaceScale scale = currentScale();
-    const LogicalSize logical =
-        output_ ? chooseLogicalSize(configuredWidth_, configuredHeight_, output_->modeWidth, output_->modeHeight, output_->scale)
-                : chooseLogicalSize(configuredWidth_, configuredHeight_, fallback_.width, fallback_.height, 1);
+    const LogicalSize logical = currentSize();
     const BufferPlan plan = planBuffer(logical, scale, budget_.perBufferFor(this));
     if (planBuffer(logical, scale).empty()) {
         std::fprintf(stderr, "brinewhistle: the output %s has no usable size (%dx%d); nothing is drawn there\n",
@@ -137,7 +162,7 @@ void OutputSurface::followBudget() {
 }
 
 bool OutputSurface::tick(double nowMs, std::string& error) {
-    if (!aquarium_.started() || sizeChanged_ || currentScale() != scale_) {
+    if (sizeChanged_ || sceneNeedsRestart(aquarium_.started(), logical_, currentSize(), scale_, currentScale())) {
         restart();
         if (unusable_ || !aquarium_.started()) {
             pacer_.restartAt(nowMs + pacer_.period());

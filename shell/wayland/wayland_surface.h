@@ -43,6 +43,9 @@ public:
 
     wl_surface* surface() const { return surface_; }
     Output* output() const { return output_; }
+    // Where the surface's top left lies in the compositor's logical space (see
+    // surfaceOrigin); 0,0 for the window, whose place is the compositor's secret.
+    ScreenPoint origin() const;
     bool closed() const { return closed_ || unusable_; }
     // The compositor closed it in the user's name (see SurfaceRole::closedByUser).
     bool closedByUser() const { return closed_ && role_ && role_->closedByUser(); }
@@ -72,6 +75,8 @@ private:
     void configured(int32_t width, int32_t height) override;
     void compositorClosed() override { closed_ = true; }
     SurfaceScale currentScale() const;
+    // The logical size to draw at now, from the configure and the output.
+    LogicalSize currentSize() const;
     // Starts the scene afresh for the current size and scale; a surface without a usable
     // size is marked unusable with one line instead.
     void restart();
@@ -104,9 +109,10 @@ private:
     int32_t configuredWidth_ = 0;
     int32_t configuredHeight_ = 0;
     bool configured_ = false;
-    bool sizeChanged_ = false;
     bool closed_ = false;
     bool unusable_ = false;  // no usable size
+    // A new share of the buffer budget asks for a new start.
+    bool sizeChanged_ = false;
     // The size and scale it was last started for, and the buffer that got.
     LogicalSize logical_;
     BufferPlan plan_;

@@ -19,7 +19,8 @@ start_nested_sway() {  # OUTPUTS
     local config="$WL_TMP/nested.config"
     printf 'xwayland disable\ndefault_border none\nfocus_follows_mouse no\n' >"$config"
     chmod 644 "$config"
-    NESTED_RUN=$(wl_runtime_dir nested-run) || wl_die "no runtime folder"
+    NESTED_STARTS=$((${NESTED_STARTS:-0} + 1))
+    NESTED_RUN=$(wl_runtime_dir "nested-run-$NESTED_STARTS") || wl_die "no runtime folder"
     # The nested sway is a client of the first: it reaches it by the socket's full path.
     chmod 755 "$PARENT_RUN"
     setsid env -i PATH=/usr/bin:/bin HOME="$NESTED_RUN" XDG_RUNTIME_DIR="$NESTED_RUN" \
@@ -44,9 +45,15 @@ unplug() {  # OUTPUT: closes its window in the first sway
     wl_wait_until 5 gone "$1"
 }
 
-start_nested_sway 2
 nested_pair() { SWAYSOCK=$NESTED_SWAYSOCK nested_outputs | tr '\n' ' '; }
+# sway 1.10 and later crash when an output comes back after a layer surface that had the
+# keyboard to itself lost the last one (a compositor fault: the window and the wallpaper,
+# which take no keys, are spared). There the program must still end by itself on the lost
+# connection, and the next round gets a new nested sway.
+SWAY_VERSION=$(sway --version 2>/dev/null | awk '{print $3}')
+sway_before_1_10() { [ "$(printf '%s\n1.10\n' "${SWAY_VERSION%%-*}" | sort -V | head -1)" != 1.10 ]; }
 for mode in --fullscreen --wallpaper; do
+    start_nested_sway 2
     read -r out1 out2 < <(nested_pair)
     in_nested wl_start "$mode" --seed 4
     if in_nested wl_wait_alive 10 wl_water_on "$out1" && in_nested wl_wait_alive 10 wl_water_on "$out2"; then
@@ -56,26 +63,33 @@ for mode in --fullscreen --wallpaper; do
         idle=$(wl_wakeups_over "$PID" 2)
         wl_expect_running "$mode: every output unplugged"
         wl_check "$mode: with no output it waits without waking ($idle wake-ups in 2 s)" [ "$idle" -le 1 ]
-        SWAYSOCK=$NESTED_SWAYSOCK swaymsg create_output >/dev/null
-        plugged() { NEW=$(SWAYSOCK=$NESTED_SWAYSOCK nested_outputs | head -1); [ -n "$NEW" ]; }
+        SWAYSOCK=$NESTED_SWAYSOCK timeout 5 swaymsg create_output >/dev/null 2>&1
+        plugged() { NEW=$(SWAYSOCK=$NESTED_SWAYSOCK nested_outputs 2>/dev/null | head -1); [ -n "$NEW" ]; }
         if wl_wait_until 5 plugged && in_nested wl_wait_alive 10 wl_water_on "$NEW"; then
             wl_pass "$mode: the output plugged in again, $NEW, gets water ($WL_LAST_COUNTS)"
+            kill -TERM "$PID"
+            wl_expect_ended "$mode: SIGTERM after the lid" 3
+        elif wl_gone "$NESTED_PID" && [ "$mode" = --fullscreen ] && ! sway_before_1_10; then
+            wl_log "known: the nested sway $SWAY_VERSION crashed as the output came back (a sway fault)"
+            if took=$(wl_wait_gone "$PID" 3); then
+                wait "$PID"; status=$?
+                ended_on_lost_connection() { [ "$status" -eq 1 ] && wl_said | grep -q 'lost the connection'; }
+                wl_check "$mode: the compositor gone, it ends by itself in $took s with status 1 ($(wl_said | head -1))" \
+                    ended_on_lost_connection
+            else
+                wl_fail "$mode: still running 3 s after the compositor crashed"; wl_end
+            fi
         else
-            wl_fail "$mode: no water on the output plugged in again: $(wl_said | head -c 300)"
+            wl_fail "$mode: no water on the output plugged in again (${NEW:-none}): $(wl_said | head -c 300)"
+            wl_end
         fi
-        kill -TERM "$PID"
-        wl_expect_ended "$mode: SIGTERM after the lid" 3
     else
         wl_fail "$mode: no water on the nested outputs: $(wl_said | head -c 300)"
         wl_end
     fi
-    # Two outputs again for the next round.
-    while [ "$(SWAYSOCK=$NESTED_SWAYSOCK nested_outputs | wc -l)" -lt 2 ]; do
-        SWAYSOCK=$NESTED_SWAYSOCK swaymsg create_output >/dev/null
-        sleep 0.3
-    done
+    kill -TERM -- "-$NESTED_PID" 2>/dev/null
+    wl_wait_gone "$NESTED_PID" 3 >/dev/null || kill -KILL -- "-$NESTED_PID" 2>/dev/null
 done
-kill -TERM -- "-$NESTED_PID" 2>/dev/null
 
 # --- through the proxy
 PROXY_SOCKET="$WL_TMP/proxy.sock"

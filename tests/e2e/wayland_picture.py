@@ -9,6 +9,13 @@ writes them) without any imaging library.
   pitch FILE HEX             rows from the second water line's top to the third's
   pairs FILE                 of the lit pixels in the top 40%, the share (per mille)
                              whose right neighbour in the same 2x2 block differs
+  sharpness FILE HEX         of the pixels of colour HEX's hue in the top 40% (the
+                             glyphs' edges fade it into the black), the share (per mille)
+                             of exactly HEX: a picture blown up by a fraction smears the
+                             strokes, so fewer keep their full colour
+  repeats FILE               of the lit columns in the top 40%, the share (per mille)
+                             equal to the column on their left: a picture blown up by
+                             a fraction without smearing repeats every few columns
 """
 import re
 import sys
@@ -78,6 +85,28 @@ def main(argv):
                     lit += 1
                     differ += left != right
         print(differ * 1000 // lit if lit else 0)
+    elif command == "sharpness":
+        value = int(argv[3], 16)
+        colour = bytes([value >> 16, (value >> 8) & 255, value & 255])
+        strongest = max(colour)
+        full = faded = 0
+        for y in range(top):
+            row = pixels[y * width * 3:(y + 1) * width * 3]
+            for x in range(width):
+                pixel = row[x * 3:x * 3 + 3]
+                if pixel == colour:
+                    full += 1
+                    continue
+                level = max(pixel)
+                # The same hue, darker: every channel is the colour's times one factor.
+                if 16 <= level and all(abs(p * strongest - c * level) <= 24 * strongest for p, c in zip(pixel, colour)):
+                    faded += 1
+        print(full * 1000 // (full + faded) if full + faded else 0)
+    elif command == "repeats":
+        columns = [bytes(pixels[(y * width + x) * 3 + c] for y in range(top) for c in range(3)) for x in range(width)]
+        black = bytes(3 * top)
+        lit = [x for x in range(1, width) if columns[x] != black]
+        print(sum(columns[x] == columns[x - 1] for x in lit) * 1000 // len(lit) if lit else 0)
     else:
         sys.exit(f"unknown command {command}")
 

@@ -47,25 +47,87 @@ TEST(WaylandScale, PrefersTheFractionalScaleThenTheSurfacesScaleThenTheLargestOu
     EXPECT_EQ((SurfaceScale{180, true}.bufferScale()), 1);
 }
 
-TEST(WaylandScale, TakesTheConfigureOrElseTheOutputModeInLogicalPixels) {
+TEST(WaylandScale, TakesTheConfigureOrElseTheOutputsLogicalSizeOrElseItsModeInLogicalPixels) {
     struct Case {
         int32_t configureWidth, configureHeight, modeWidth, modeHeight, scale;
+        LogicalSize outputLogical;
         LogicalSize expected;
     };
     const Case cases[] = {
-        {1920, 1080, 3840, 2160, 2, {1920, 1080}},
-        {0, 0, 3840, 2160, 2, {1920, 1080}},  // a 0x0 configure: the output's own size
-        {0, 0, 1921, 1081, 2, {961, 541}},    // rounded up, so no pixel row is left bare
-        {0, 700, 1280, 720, 1, {1280, 700}},
-        {0, 0, 0, 0, 1, {}},                  // nothing usable anywhere
-        {0, 0, -5, 720, 1, {}},
-        {0, 0, 1280, 720, 0, {1280, 720}},    // a scale of 0 is taken as 1
+        {1920, 1080, 3840, 2160, 2, {}, {1920, 1080}},
+        {0, 0, 3840, 2160, 2, {}, {1920, 1080}},  // a 0x0 configure: the output's own size
+        {0, 0, 1921, 1081, 2, {}, {961, 541}},    // rounded up, so no pixel row is left bare
+        {0, 700, 1280, 720, 1, {}, {1280, 700}},
+        {0, 0, 0, 0, 1, {}, {}},                  // nothing usable anywhere
+        {0, 0, -5, 720, 1, {}, {}},
+        {0, 0, 1280, 720, 0, {}, {1280, 720}},    // a scale of 0 is taken as 1
         // A mode near the largest 32-bit side does not wrap on its way up.
-        {0, 0, INT32_MAX, INT32_MAX - 1, 2, {1073741824, 1073741823}},
+        {0, 0, INT32_MAX, INT32_MAX - 1, 2, {}, {1073741824, 1073741823}},
+        // At 1.25 wl_output says scale 2 (640x360); xdg-output says 1024x576.
+        {0, 0, 1280, 720, 2, {1024, 576}, {1024, 576}},
+        {0, 480, 1280, 720, 2, {853, 480}, {853, 480}},
+        {1000, 500, 1280, 720, 2, {853, 480}, {1000, 500}},  // the configure still comes first
+        {0, 0, 1280, 720, 1, {0, 576}, {1280, 720}},         // half a logical size is none
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(chooseLogicalSize(c.configureWidth, c.configureHeight, c.modeWidth, c.modeHeight, c.scale), c.expected)
-            << c.configureWidth << "x" << c.configureHeight << " mode " << c.modeWidth << "x" << c.modeHeight;
+        EXPECT_EQ(chooseLogicalSize(c.configureWidth, c.configureHeight, c.modeWidth, c.modeHeight, c.scale,
+                                    c.outputLogical),
+                  c.expected)
+            << c.configureWidth << "x" << c.configureHeight << " mode " << c.modeWidth << "x" << c.modeHeight
+            << " logical " << c.outputLogical.width << "x" << c.outputLogical.height;
+    }
+}
+
+TEST(WaylandScale, RestartsTheSceneOnlyForANewSizeOrScale) {
+    const LogicalSize window{1024, 640};
+    const SurfaceScale one{120, false};
+    const SurfaceScale fraction{150, true};
+    EXPECT_TRUE(sceneNeedsRestart(false, {}, window, one, one));  // the first start
+    // 0x0 first (so our own 1024x640), then 1024x640 from the compositor: the same picture.
+    EXPECT_FALSE(sceneNeedsRestart(true, window, chooseLogicalSize(1024, 640, 1024, 640, 1), one, one));
+    EXPECT_FALSE(sceneNeedsRestart(true, window, chooseLogicalSize(0, 0, 1024, 640, 1), one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, {640, 400}, one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, {1024, 641}, one, one));
+    EXPECT_TRUE(sceneNeedsRestart(true, window, window, one, fraction));  // moved to a 1.25 output
+    EXPECT_TRUE(sceneNeedsRestart(true, window, window, one, SurfaceScale{240, false}));  // to a scale 2 output
+    EXPECT_FALSE(sceneNeedsRestart(true, window, window, fraction, fraction));
+}
+
+TEST(WaylandOutputs, LieWhereXdgOutputSaysOnceItHasSpoken) {
+    // wlroots: both outputs at 0,0 in wl_output.geometry, side by side in xdg-output.
+    EXPECT_EQ(outputOrigin(ScreenPoint{1280, 0}, ScreenPoint{0, 0}), (ScreenPoint{1280, 0}));
+    // An xdg-output position of 0,0 is a position, not the lack of one.
+    EXPECT_EQ(outputOrigin(ScreenPoint{0, 0}, ScreenPoint{1600, 0}), (ScreenPoint{0, 0}));
+    // No xdg-output (or not yet): wl_output's geometry, as mutter and KWin fill it.
+    EXPECT_EQ(outputOrigin(std::nullopt, ScreenPoint{1600, 0}), (ScreenPoint{1600, 0}));
+    EXPECT_EQ(outputOrigin(std::nullopt, ScreenPoint{-1920, -200}), (ScreenPoint{-1920, -200}));
+}
+
+TEST(WaylandOutputs, ASurfaceLiesOnItsOutputUnlessConfiguredOverAllItEntered) {
+    const OutputBox left{0, 0, 1280, 720};
+    const OutputBox right{1280, 0, 1280, 720};
+    const OutputBox below{-400, 720, 1024, 768};
+    struct Case {
+        const char* name;
+        LogicalSize configured;
+        OutputBox own;
+        std::vector<OutputBox> entered;
+        ScreenPoint expected;
+    };
+    const Case cases[] = {
+        {"its output's size", {1280, 720}, right, {right}, {1280, 0}},
+        {"not yet entered anywhere", {1280, 720}, right, {}, {1280, 0}},
+        // cage: each toplevel over the whole layout, entering both outputs.
+        {"the layout of two", {2560, 720}, right, {left, right}, {0, 0}},
+        {"the layout, listed the other way", {2560, 720}, left, {right, left}, {0, 0}},
+        {"the box of outputs at odd places", {1680, 1488}, left, {left, below}, {-400, 0}},
+        // On two outputs but its own size: the compositor moved it partly off (or a mirror).
+        {"its own size on two", {1280, 720}, right, {left, right}, {1280, 0}},
+        {"a size that is no box of them", {2000, 720}, right, {left, right}, {1280, 0}},
+        {"one output entered, larger size", {2560, 720}, right, {right}, {1280, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(surfaceOrigin(c.configured, c.own, c.entered), c.expected) << c.name;
     }
 }
 
