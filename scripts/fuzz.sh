@@ -11,7 +11,7 @@ seconds="${1:-20}"
 shift || true
 build="$root/build/fuzz"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_settings fuzz_posix_options fuzz_command_line fuzz_dialog_rules
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_settings fuzz_options fuzz_command_line fuzz_dialog_rules
   fuzz_terminal_encoder fuzz_rasterizer)
 
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then

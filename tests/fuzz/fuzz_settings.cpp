@@ -22,20 +22,20 @@ using bw::common::SaverSettings;
 
 constexpr const char* kFileName = "fuzz.ini";
 
-bool same(const common::SaverSettings& a, const common::SaverSettings& b) {
+bool same(const SaverSettings& a, const SaverSettings& b) {
     return a.nbpoisson == b.nbpoisson && a.sansEau == b.sansEau && a.exitOnlyOnESC == b.exitOnlyOnESC;
 }
 
-std::string show(const common::SaverSettings& s) {
+std::string show(const SaverSettings& s) {
     return std::to_string(s.nbpoisson) + "/" + std::to_string(s.sansEau) + "/" + std::to_string(s.exitOnlyOnESC);
 }
 
-std::string written(const common::SaverSettings& s) {
+std::string written(const SaverSettings& s) {
     return "[param]\nnbpoisson = " + std::to_string(s.nbpoisson) + "\nsansEau = " + std::to_string(s.sansEau) +
            "\nexitOnlyOnESC = " + std::to_string(s.exitOnlyOnESC) + "\n";
 }
 
-common::SaverSettings parse(const std::string& text, std::vector<std::string>& warnings) {
+SaverSettings parse(const std::string& text, std::vector<std::string>& warnings) {
     return bw::common::parseSettingsText(text, kFileName, warnings);
 }
 
@@ -63,32 +63,32 @@ void checkOneValue(const std::string& raw) {
         }
     }
     std::vector<std::string> warnings;
-    const common::SaverSettings got = parse("[param]\nnbpoisson = " + token + "\n", warnings);
-    int32_t expected = common::SaverSettings{}.nbpoisson;
+    const SaverSettings got = parse("[param]\nnbpoisson = " + token + "\n", warnings);
+    int32_t expected = SaverSettings{}.nbpoisson;
     const bool valid = referenceValue(token, expected);
     BW_FUZZ_CHECK(got.nbpoisson == expected, "value '" + token + "' read as " + std::to_string(got.nbpoisson));
     BW_FUZZ_CHECK(warnings.size() == (valid ? 0u : 1u), "value '" + token + "' gave the wrong number of warnings");
 }
 
-void checkWholeText(const std::string& text, const common::SaverSettings& last) {
+void checkWholeText(const std::string& text, const SaverSettings& last) {
     // The variants below change bytes one at a time; in a UTF-16 text (byte-order mark first)
     // that breaks its code units, so they are for 8-bit texts only.
     const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
 
     std::vector<std::string> warnings;
-    const common::SaverSettings got = parse(text, warnings);
+    const SaverSettings got = parse(text, warnings);
     for (const std::string& warning : warnings) {
         BW_FUZZ_CHECK(warning.rfind(std::string("brinewhistle: ") + kFileName + ": ", 0) == 0,
                       "warning without the file name: " + warning);
     }
 
     std::vector<std::string> again;
-    const common::SaverSettings roundTrip = parse(written(got), again);
+    const SaverSettings roundTrip = parse(written(got), again);
     BW_FUZZ_CHECK(same(roundTrip, got) && again.empty(), "written back " + show(got) + ", read " + show(roundTrip));
 
     if (utf16) return;
     std::vector<std::string> ignored;
-    const common::SaverSettings overridden = parse(text + "\n" + written(last), ignored);
+    const SaverSettings overridden = parse(text + "\n" + written(last), ignored);
     BW_FUZZ_CHECK(same(overridden, last), "appended " + show(last) + ", read " + show(overridden));
 
     std::vector<std::pair<const char*, std::string>> variants = {{"upper case", text}, {"CRLF", ""}};
@@ -108,7 +108,7 @@ void checkWholeText(const std::string& text, const common::SaverSettings& last) 
     if (ascii) variants.emplace_back("UTF-16", notepad);
     for (const auto& [name, variant] : variants) {
         std::vector<std::string> variantWarnings;
-        const common::SaverSettings read = parse(variant, variantWarnings);
+        const SaverSettings read = parse(variant, variantWarnings);
         BW_FUZZ_CHECK(same(read, got) && variantWarnings.size() == warnings.size(),
                       std::string(name) + " read " + show(read) + ", not " + show(got));
     }
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkOneValue(input.ConsumeRemainingBytesAsString());
         return 0;
     }
-    const common::SaverSettings last{input.ConsumeIntegral<int32_t>(), input.ConsumeIntegral<int32_t>(),
+    const SaverSettings last{input.ConsumeIntegral<int32_t>(), input.ConsumeIntegral<int32_t>(),
                              input.ConsumeIntegral<int32_t>()};
     checkWholeText(input.ConsumeRemainingBytesAsString(), last);
     return 0;

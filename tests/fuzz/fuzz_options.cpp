@@ -14,14 +14,21 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/posix/posix_options.h"
+#include "display/surface_limits.h"
+#include "shell/common/number_spec.h"
+#include "shell/main/options.h"
 #include "shell/terminal/key_decoder.h"
 
 namespace {
 
 using namespace bw;
+using namespace bw::main;
+using common::kDpiSpec;
+using common::kTicksSpec;
+using terminal::KeyDecoder;
+using terminal::keyBytesEndSaver;
 
-bool same(const PosixOptions& a, const PosixOptions& b) {
+bool same(const ProgramOptions& a, const ProgramOptions& b) {
     return a.mode == b.mode && a.fish == b.fish && a.noWater == b.noWater && a.exitOnEsc == b.exitOnEsc &&
            a.columns == b.columns && a.rows == b.rows && a.ticks == b.ticks && a.colors == b.colors &&
            a.seed == b.seed && a.pngFile == b.pngFile && a.width == b.width && a.height == b.height &&
@@ -29,7 +36,7 @@ bool same(const PosixOptions& a, const PosixOptions& b) {
            a.displayServer == b.displayServer;
 }
 
-std::vector<std::string> writtenBack(const PosixOptions& o) {
+std::vector<std::string> writtenBack(const ProgramOptions& o) {
     std::vector<std::string> args;
     if (o.mode == RunMode::Print) args.push_back("--print");
     if (o.mode == RunMode::Gallery) args.push_back("--gallery");
@@ -58,18 +65,22 @@ std::vector<std::string> writtenBack(const PosixOptions& o) {
 
 ParsedOptions parse(const std::vector<std::string>& args) {
     const std::vector<std::string_view> views(args.begin(), args.end());
-    return parsePosixOptions(views);
+    return parseOptions(views);
 }
 
-// Arguments mostly built from the real option names, so the fuzzer reaches the value rules.
+// Arguments mostly built from the option table's names and aliases, so the fuzzer reaches
+// the value rules of every option, new ones included.
 std::string nextArgument(FuzzedDataProvider& input) {
-    static constexpr const char* kNames[] = {"--help", "-h", "--version", "--print", "--gallery", "--no-water",
-                                             "--exit-on-esc", "--colors", "--fish", "--size", "--ticks", "--seed",
-                                             "--png", "--geometry", "--font", "--dpi", "--window", "--fullscreen",
-                                             "--root", "-root", "--window-id", "-window-id", "--wallpaper",
-                                             "--display-server"};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const OptionSpec& option : optionTable()) {
+            all.push_back(option.name);
+            if (!option.alias.empty()) all.push_back(option.alias);
+        }
+        return all;
+    }();
     const uint8_t how = input.ConsumeIntegralInRange<uint8_t>(0, 3);
-    const std::string name = kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
+    const std::string name(names[input.ConsumeIntegralInRange<size_t>(0, names.size() - 1)]);
     switch (how) {
         case 0: return name;
         case 1: return name + "=" + input.ConsumeRandomLengthString(24);
@@ -96,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args;
     while (input.remaining_bytes() > 0 && args.size() < 12) args.push_back(nextArgument(input));
     const ParsedOptions parsed = parse(args);
-    const PosixOptions& o = parsed.options;
+    const ProgramOptions& o = parsed.options;
 
     bool askedForHelp = false;
     for (const std::string& arg : args) askedForHelp = askedForHelp || arg == "--help" || arg == "-h";
@@ -112,16 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    BW_FUZZ_CHECK(o.columns >= 1 && o.rows >= 1 && o.columns <= kMaxPrintSide && o.rows <= kMaxPrintSide &&
-                      int64_t{o.columns} * o.rows <= kMaxPrintCells,
+    BW_FUZZ_CHECK(o.columns >= 1 && o.rows >= 1 && o.columns <= common::kMaxGridSide && o.rows <= common::kMaxGridSide &&
+                      int64_t{o.columns} * o.rows <= common::kMaxGridCells,
                   "size out of range: " + std::to_string(o.columns) + "x" + std::to_string(o.rows));
-    BW_FUZZ_CHECK(o.ticks >= 0 && o.ticks <= kMaxPrintTicks, "ticks out of range: " + std::to_string(o.ticks));
-    BW_FUZZ_CHECK(o.width >= 1 && o.height >= 1 && o.width <= kMaxGeometrySide && o.height <= kMaxGeometrySide,
+    BW_FUZZ_CHECK(o.ticks >= kTicksSpec.least && o.ticks <= kTicksSpec.most, "ticks out of range: " + std::to_string(o.ticks));
+    BW_FUZZ_CHECK(o.width >= 1 && o.height >= 1 && o.width <= kMaxSurfaceSide && o.height <= kMaxSurfaceSide,
                   "geometry out of range: " + std::to_string(o.width) + "x" + std::to_string(o.height));
     BW_FUZZ_CHECK(!o.windowId || *o.windowId != 0, "window id 0 accepted");
-    BW_FUZZ_CHECK(!o.dpi || (*o.dpi >= kMinDpi && *o.dpi <= kMaxDpi), "dpi out of range: " + std::to_string(*o.dpi));
+    BW_FUZZ_CHECK(!o.dpi || (*o.dpi >= kDpiSpec.least && *o.dpi <= kDpiSpec.most), "dpi out of range: " + std::to_string(*o.dpi));
     if (o.mode != RunMode::Print && o.mode != RunMode::Version) {
-        const PosixOptions defaults;
+        const ProgramOptions defaults;
         BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && !o.colors &&
                           (o.mode == RunMode::Png || o.ticks == defaults.ticks),
                       "a print-only option was accepted without --print");
