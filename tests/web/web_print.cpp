@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include <memory>
+
+#include "display/terminal/grid_text.h"
 #include "display/terminal/terminal_presenter.h"
-#include "engine/cell_grid.h"
-#include "shell/web/grid_text.h"
 #include "shell/web/web_aquarium.h"
 #include "shell/web/web_options.h"
 
@@ -24,10 +25,11 @@ int main(int argc, char** argv) {
     }
     const bw::web::WebOptions options = bw::web::parseWebQuery(argv[2]);
     for (const std::string& warning : options.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
-    bw::SizedGridPresenter presenter(columns, rows);
-    const auto scene = bw::web::runStill(presenter, bw::web::pageStart(bw::web::webSettings(options)), options.seed,
-                                         options.ticks.value_or(0));
-    std::fputs(bw::web::gridText(bw::sharedGrid()).c_str(), stdout);
-    bw::stopScene(*scene);
+    // The page's own still picture, drawn by a presenter of that size instead of a canvas.
+    bw::web::WebAquarium aquarium(
+        [&](bw::AquariumView view) { return std::make_unique<bw::SizedGridPresenter>(columns, rows, view); },
+        options);
+    aquarium.start(0);
+    std::fputs(bw::gridText(aquarium.grid()).c_str(), stdout);
     return 0;
 }
