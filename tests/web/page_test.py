@@ -17,6 +17,7 @@ in a window as small as 320x200 the panel scrolls its buttons into reach; s open
 settings panel
 without typing into it; the panel keeps its choices, which the address overrides."""
 import base64
+import math
 import os
 import struct
 import subprocess
@@ -73,6 +74,12 @@ def cell_geometry(state, picture):
     cell edges fall on device pixels rounded from CSS ones."""
     return (state['cell']['width'], state['cell']['height'], picture.width / state['css'][0],
             picture.height / state['css'][1])
+
+
+def edge(css, scale):
+    """A cell edge in device pixels as the page rounds it (Math.round: halves up, where
+    Python's round would take 844.5 to 844)."""
+    return math.floor(css * scale + 0.5)
 
 
 def png_size(png):
@@ -189,8 +196,8 @@ class PageTest:
         water_cells = castle_cells = 0
         for row, line in enumerate(rows):
             for column, character in enumerate(line):
-                x0, y0 = round(column * cell_w * scale_x), round(row * cell_h * scale_y)
-                x1, y1 = round((column + 1) * cell_w * scale_x), round((row + 1) * cell_h * scale_y)
+                x0, y0 = edge(column * cell_w, scale_x), edge(row * cell_h, scale_y)
+                x1, y1 = edge((column + 1) * cell_w, scale_x), edge((row + 1) * cell_h, scale_y)
                 inked = [picture.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1) if picture.lit(x, y)]
                 if character == ' ':
                     if inked:
@@ -219,8 +226,8 @@ class PageTest:
         gaps = []
         for row, line in enumerate(rows):
             for column, character in enumerate(line):
-                x0, y0 = round(column * cell_w * scale_x), round(row * cell_h * scale_y)
-                x1, y1 = round((column + 1) * cell_w * scale_x), round((row + 1) * cell_h * scale_y)
+                x0, y0 = edge(column * cell_w, scale_x), edge(row * cell_h, scale_y)
+                x1, y1 = edge((column + 1) * cell_w, scale_x), edge((row + 1) * cell_h, scale_y)
                 if character == '|' and row + 1 < len(rows) and rows[row + 1][column] == '|':
                     vertical += 1
                     # Each column of the stroke lit on both sides of the edge.
