@@ -9,6 +9,9 @@
 #   BW_SECOND_LEG: the release of the second leg (default trixie; "none" for none). A
 #   machine that is that release already runs no second leg.
 set -uo pipefail
+# Started under nohup, every program would inherit SIGHUP ignored and the checks that it
+# ends them would fail for the harness's sake: start again with it at its default.
+if [ -n "$(trap -p HUP)" ]; then exec env --default-signal=HUP bash "$0" "$@"; fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 jobs="$(nproc)"

@@ -245,12 +245,12 @@ wl_expect_running() {  # LABEL
     else wl_fail "$1: it ended (stderr: $(wl_said | head -c 300))"; fi
 }
 # What the program wrote on stderr, but for the protocol trace of WAYLAND_DEBUG=1.
-wl_said() { grep -v -E '^\[ *[0-9]+\.[0-9]+\] ' "$WL_TMP/err"; }
+wl_said() { grep -v -E '^\[ *([0-9]+:)*[0-9]+\.[0-9]+\] ' "$WL_TMP/err"; }
 # The protocol trace alone, in one form whatever libwayland wrote it in: 1.21 writes
 # "[time]  -> wl_surface@3.commit()", 1.23 "[time] {Default Queue}  -> wl_surface#3.commit()"
 # (a queue name, and # for @). Read as 1.21's "-> wl_surface@3.commit()".
 wl_trace() {
-    sed -n -E '/^\[ *[0-9]+\.[0-9]+\] /{s/^\[[^]]*\] +(\{[^}]*\} +)?//; s/([A-Za-z_][A-Za-z_0-9]*)#([0-9]+)/\1@\2/g; p}' \
+    sed -n -E '/^\[ *([0-9]+:)*[0-9]+\.[0-9]+\] /{s/^\[[^]]*\] +(\{[^}]*\} +)?//; s/([A-Za-z_][A-Za-z_0-9]*)#([0-9]+)/\1@\2/g; p}' \
         "${1:-$WL_TMP/err}"
 }
 wl_trace_has() { wl_trace | grep -q -E -e "$1"; }  # REGEX

@@ -20,7 +20,7 @@ wl_surface#3.commit()"), for compositors that offer no screenshots.
 import re
 import sys
 
-PREFIX = re.compile(r"^\[ *[0-9]+\.[0-9]+\] +(\{[^}]*\} +)?")
+PREFIX = re.compile(r"^\[ *([0-9]+:)*[0-9]+\.[0-9]+\] +(\{[^}]*\} +)?")
 MESSAGE = re.compile(r"^(-> )?([A-Za-z_][A-Za-z_0-9]*)@([0-9]+)\.([A-Za-z_0-9]+)\((.*)\)$")
 OBJECT = re.compile(r"([A-Za-z_][A-Za-z_0-9]*)@([0-9]+)")
 
