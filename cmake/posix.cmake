@@ -32,6 +32,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/bw_frontends.h.in ${CMAKE_BINARY_DIR}/g
 
 # Everything but main in libraries, so the tests link the same code the program runs.
 add_subdirectory(${CMAKE_SOURCE_DIR}/shell/posix)
+# The idle saver and the session lock, for the window systems' full-screen saver.
+if(BW_X11 OR BW_HAVE_WAYLAND)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/shell/idle)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/shell/lock)
+endif()
 add_subdirectory(${CMAKE_SOURCE_DIR}/shell/terminal)
 add_subdirectory(${CMAKE_SOURCE_DIR}/shell/pictures)
 set(bw_front_ends terminal pictures)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/cell_charset.h"
+
 namespace bw {
 namespace {
 
@@ -225,7 +227,7 @@ SizedFont::Entry& SizedFont::entry(uint8_t character) {
     if (!font_.useSize(charSize26d6_)) return slot;
     const FT_Face face = font_.library_->face;
     // Light hinting keeps the outlines' proportions and anti-aliases them.
-    if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return slot;
+    if (FT_Load_Char(face, codePointOfCell(character), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return slot;
     const FT_GlyphSlot glyph = face->glyph;
     slot.advance = static_cast<int32_t>((glyph->advance.x + 32) >> 6);
     const FT_Bitmap& bitmap = glyph->bitmap;

@@ -38,6 +38,9 @@ inline constexpr NumberSpec<uint64_t> kSeedSpec{0, std::numeric_limits<uint64_t>
 inline constexpr NumberSpec<int32_t> kTicksSpec{0, 100'000};
 // Dots per inch for the first font height.
 inline constexpr NumberSpec<int32_t> kDpiSpec{48, 480};
+// Seconds without input before the idle saver starts: within the X server's own
+// screen-saver timeout, a 16-bit count of seconds, so one range holds for every source.
+inline constexpr NumberSpec<int32_t> kIdleSpec{1, 32'767};
 
 // A grid the program prints or fills (a terminal): at most this many cells a side and in
 // all. A larger terminal shows the aquarium in its top left part.

@@ -14,6 +14,7 @@ namespace {
 
 using common::kDpiSpec;
 using common::kFishSpec;
+using common::kIdleSpec;
 using common::kMaxGridCells;
 using common::kMaxGridSide;
 using common::kSeedSpec;
@@ -31,6 +32,7 @@ std::vector<Limit> limits() {
         {"gridCells", std::to_string(kMaxGridCells)},
         {"ticks", range(kTicksSpec.least, kTicksSpec.most)},
         {"dpi", range(kDpiSpec.least, kDpiSpec.most)},
+        {"idle", range(kIdleSpec.least, kIdleSpec.most)},
         {"surfaceSide", std::to_string(kMaxSurfaceSide)},
         {"surfacePixels", std::to_string(kMaxSurfacePixels)},
         {"waylandPixels", std::to_string(kMaxSharedBufferPixels)},
@@ -217,6 +219,31 @@ const OptionSpec kOptions[] = {
     {"--fullscreen", "", "", nothing, RunMode::FullScreen, 0, kPixels, "--fullscreen",
      "cover every screen with the pointer hidden; a key, a\nclick or a pointer move of more than 5 pixels ends "
      "it\n(only Escape with --exit-on-esc); on Wayland one\noverlay layer (else a full-screen window) per output"},
+    {"--idle", "", "SECONDS",
+     [](ProgramOptions& o, std::string_view v, std::string& why) {
+         int32_t seconds = 0;
+         if (!kIdleSpec.parse(v, seconds)) {
+             why = refused("--idle", kIdleSpec.wants(), v);
+             return false;
+         }
+         o.idleSeconds = seconds;
+         return true;
+     },
+     RunMode::FullScreen, 0, kPixels, "--idle SECONDS",
+     "stay running: each time the seat has had no input for\n"
+     "SECONDS ({idle}), show the saver as --fullscreen\n"
+     "does, then wait again; the compositor or X server tells\n"
+     "when (ext-idle-notify, GNOME's idle monitor,\nMIT-SCREEN-SAVER), so a playing video keeps it away;\n"
+     "SIGTERM ends it with status 0"},
+    {"--lock", "", "", [](ProgramOptions& o, std::string_view, std::string&) { return o.lock = true; },
+     RunMode::FullScreen, 0, kPixels, "--lock",
+     "lock the session while the saver shows (alone, with\n"
+     "--fullscreen or with --idle): keys, clicks and moves\n"
+     "show a password prompt, and the user's password (PAM\n"
+     "service \"brinewhistle\") unlocks and ends it; it needs\n"
+     "the compositor's ext-session-lock (sway, labwc):\n"
+     "elsewhere it says to use the desktop's own lock (status\n"
+     "2; with --idle it asks logind to lock the session as the\nsaver starts)"},
     {"--wallpaper", "", "", nothing, RunMode::Wallpaper, 0, kPixels, "--wallpaper",
      "a live desktop background under every window that takes\nno keys or clicks (on Wayland one per output, on X11 "
      "one\ndesktop window over the screen); SIGTERM or SIGINT ends\nit with status 0 (on Wayland it needs the "
@@ -310,6 +337,7 @@ hack, or as a picture.
   brinewhistle --fullscreen  over every screen, as a screen saver; a key,
                              a click or a move of the pointer ends it
   brinewhistle --wallpaper   as a live desktop background, until SIGTERM
+  brinewhistle --idle 300    the saver after 300 idle seconds (--lock: locked)
   brinewhistle --root        as an XScreenSaver hack (see man brinewhistle)
   brinewhistle --png FILE    a PNG picture, 1920x1080 unless --geometry WxH
   brinewhistle --print       a picture as plain text (--gallery: every drawing)
@@ -350,14 +378,16 @@ constexpr std::string_view kHelpEnd = R"(
 Exit status: 0 when the aquarium ends or printing succeeds (also when the
 output is closed early, or a hack's window is destroyed), 1 when the terminal,
 the X display or the Wayland compositor cannot be used or is lost (or there is
-no display at all), or the output cannot be written, 2 for a bad command line,
-a window system this build lacks, a font that cannot be found, a picture that
-cannot be written, or when the aquarium is asked for without a terminal. A
-signal that would end the program (Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the
-like) first gives the terminal back, then ends it by that same signal, so a
-shell sees 128 + its number (130 for Ctrl-C) and a loop around the program
-stops; on Wayland, and for --wallpaper, SIGTERM and SIGINT end it with status
-0. Ctrl-Z gives the terminal back until fg.
+no display at all, or --idle finds nothing that tells it the seat is idle), or
+the output cannot be written, 2 for a bad command line, a window system this
+build lacks, a font that cannot be found, a picture that cannot be written,
+--lock where the desktop lets no program lock the session, or when the aquarium
+is asked for without a terminal. A signal that would end the program (Ctrl-C,
+SIGTERM, SIGHUP, SIGUSR1 and the like) first gives the terminal back, then ends
+it by that same signal, so a shell sees 128 + its number (130 for Ctrl-C) and a
+loop around the program stops; on Wayland, and for --wallpaper and --idle,
+SIGTERM and SIGINT end it with status 0 (a locked session stays locked). Ctrl-Z
+gives the terminal back until fg.
 
 brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 )";

@@ -46,6 +46,11 @@ struct ProgramOptions {
     // The window system of --window, --fullscreen and --wallpaper; unset: the one the
     // environment offers.
     std::optional<DisplayServer> displayServer;
+    // The full-screen saver started each time the seat has been idle this long, until a
+    // signal ends the program; unset: at once, and only once.
+    std::optional<int32_t> idleSeconds;
+    // The saver locks the session while it shows; a password ends it.
+    bool lock = false;
 };
 
 // The modes an option is for, as bits of RunMode; 0 for every mode.

@@ -347,3 +347,45 @@ TEST(ProgramOptions, ErrorsEscapeControlBytesAndCutLongValues) {
 
 }  // namespace
 }  // namespace bw::main
+
+namespace bw::main {
+namespace {
+
+TEST(ProgramOptions, IdleAndLockAreTheFullScreenSavers) {
+    struct Case {
+        std::initializer_list<std::string_view> arguments;
+        std::optional<int32_t> idle;
+        bool lock;
+        std::string error;  // the start of the one line, or "" when accepted
+    };
+    const Case cases[] = {
+        {{"--idle", "300"}, 300, false, ""},
+        {{"--idle=1", "--fullscreen"}, 1, false, ""},
+        {{"--idle", "32767", "--lock", "--exit-on-esc", "--display-server", "wayland"}, 32767, true, ""},
+        {{"--lock"}, std::nullopt, true, ""},
+        {{"--fullscreen", "--lock", "--dpi", "120"}, std::nullopt, true, ""},
+        {{"--idle", "0"}, std::nullopt, false, "brinewhistle: --idle wants a whole number from 1 to 32767, not '0'"},
+        {{"--idle", "32768"}, std::nullopt, false, "brinewhistle: --idle wants a whole number from 1 to 32767"},
+        {{"--idle", "5m"}, std::nullopt, false, "brinewhistle: --idle wants a whole number"},
+        {{"--idle"}, std::nullopt, false, "brinewhistle: --idle needs a value"},
+        {{"--lock=yes"}, std::nullopt, false, "brinewhistle: --lock takes no value"},
+        {{"--lock", "--window"}, std::nullopt, false, "brinewhistle: choose one of"},
+        {{"--idle", "60", "--wallpaper"}, std::nullopt, false, "brinewhistle: choose one of"},
+        {{"--idle", "60", "--geometry", "800x600"}, std::nullopt, false, "brinewhistle: --geometry is only for"},
+    };
+    for (const Case& c : cases) {
+        const std::string context = joined(c.arguments);
+        const ParsedOptions parsed = parse(c.arguments);
+        if (!c.error.empty()) {
+            EXPECT_EQ(parsed.error.rfind(c.error, 0), 0u) << context << ": " << parsed.error;
+            continue;
+        }
+        EXPECT_EQ(parsed.error, "") << context;
+        EXPECT_EQ(parsed.options.mode, RunMode::FullScreen) << context;
+        EXPECT_EQ(parsed.options.idleSeconds, c.idle) << context;
+        EXPECT_EQ(parsed.options.lock, c.lock) << context;
+    }
+}
+
+}  // namespace
+}  // namespace bw::main

@@ -1,0 +1,52 @@
+// A password check that runs beside the saver: PAM may take seconds (its delay after a
+// wrong password, a network service), while the compositor wants its frames and pings
+// answered. One check at a time, on a thread of its own with every signal blocked; the
+// loop watches readyFd() and takes the verdict. The checker reads the password in place,
+// in the SecretBuffer, which nothing else touches while the check runs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell/lock/password_prompt.h"
+#include "shell/lock/secret_buffer.h"
+
+namespace bw::lock {
+
+struct CheckResult {
+    CheckVerdict verdict = CheckVerdict::Rejected;
+    std::string problem;  // why it could not be checked (Unavailable); never the password
+};
+
+// Checks a NUL-terminated password.
+using Checker = std::function<CheckResult(const char* password)>;
+
+class PasswordCheck {
+public:
+    explicit PasswordCheck(Checker checker);
+    // Waits for a check still running: its thread reads the buffer it was given.
+    ~PasswordCheck();
+    PasswordCheck(const PasswordCheck&) = delete;
+    PasswordCheck& operator=(const PasswordCheck&) = delete;
+
+    // A pipe could be made; without one, no check can run.
+    bool usable() const { return pipe_[0] >= 0; }
+    // Readable once a check has its verdict.
+    int readyFd() const { return pipe_[0]; }
+    bool running() const { return thread_.joinable(); }
+
+    // Starts checking what secret holds now; false while another check runs.
+    bool start(const SecretBuffer& secret);
+    // The verdict, once readyFd() was readable; nothing while the check runs.
+    std::optional<CheckResult> take();
+
+private:
+    Checker checker_;
+    int pipe_[2] = {-1, -1};
+    std::thread thread_;
+    CheckResult result_;
+};
+
+}  // namespace bw::lock
