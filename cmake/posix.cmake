@@ -7,9 +7,9 @@ option(BW_X11 "Build the X11 window, full-screen saver and XScreenSaver hack" ON
 
 if(BW_X11)
   find_package(X11)
-  if(NOT X11_FOUND OR NOT TARGET X11::Xext)
-    message(FATAL_ERROR "BW_X11 is ON but the X11 development files (libx11-dev, libxext-dev for MIT-SHM) "
-                        "are missing: install them, or configure with -DBW_X11=OFF")
+  if(NOT X11_FOUND OR NOT TARGET X11::Xext OR NOT TARGET X11::Xss)
+    message(FATAL_ERROR "BW_X11 is ON but the X11 development files (libx11-dev, libxext-dev for MIT-SHM, "
+                        "libxss-dev for MIT-SCREEN-SAVER) are missing: install them, or configure with -DBW_X11=OFF")
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()

@@ -15,19 +15,19 @@ LockPlan planLock(const LockOffer& offer) {
         return plan;
     }
     plan.message = std::string("brinewhistle: --lock: ") +
-                   (offer.onWayland ? "this compositor lets no other program lock the session (no "
+                   (offer.onWayland ? "this compositor lets no other program lock the session (it has no "
                                       "ext_session_lock_manager_v1)"
-                                    : "X11 lets no other program lock the session") +
-                   "; use the desktop's own lock";
+                                    : "X11 lets no other program lock the session");
     if (!offer.idle) {
+        plan.message += ": use the desktop's own lock";
         plan.errorStatus = 2;
     } else if (!offer.busBuilt) {
-        plan.message += " (this build has no D-Bus support to ask logind for it)";
+        plan.message += ", and this build has no D-Bus support to ask logind for the desktop's own lock";
         plan.errorStatus = 2;
     } else {
         plan.method = LockMethod::Logind;
-        plan.message += ": the saver asks logind to lock the session as it starts (as loginctl lock-session "
-                        "does), so that lock is under it";
+        plan.message += ", so as the saver starts it asks logind to lock the session (as loginctl lock-session "
+                        "does), and the desktop's own lock is under the saver";
     }
     return plan;
 }

@@ -36,6 +36,15 @@ bool PasswordCheck::start(const SecretBuffer& secret) {
     return true;
 }
 
+void PasswordCheck::discard() {
+    if (!running()) return;
+    thread_.join();
+    char done = 0;
+    while (read(pipe_[0], &done, 1) == 1) {
+    }
+    result_ = CheckResult{};
+}
+
 std::optional<CheckResult> PasswordCheck::take() {
     char done = 0;
     if (!running() || read(pipe_[0], &done, 1) != 1) return std::nullopt;

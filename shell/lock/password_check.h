@@ -41,6 +41,8 @@ public:
     bool start(const SecretBuffer& secret);
     // The verdict, once readyFd() was readable; nothing while the check runs.
     std::optional<CheckResult> take();
+    // Waits for a check still running and drops its verdict: the saver it was for is gone.
+    void discard();
 
 private:
     Checker checker_;

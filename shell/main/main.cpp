@@ -79,6 +79,8 @@ pictures::Still stillOf(const ProgramOptions& options, const common::SaverSettin
         config.width = options.width;
         config.height = options.height;
     }
+    config.lock = options.lock;
+    config.idleSeconds = options.idleSeconds;
     return config;
 }
 
@@ -92,6 +94,8 @@ pictures::Still stillOf(const ProgramOptions& options, const common::SaverSettin
         config.width = options.width;
         config.height = options.height;
     }
+    config.lock = options.lock;
+    config.idleSeconds = options.idleSeconds;
     return config;
 }
 
@@ -114,7 +118,9 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
             const wayland::WaylandConfig config = waylandConfig(options, settings);
             switch (options.mode) {
                 case RunMode::Window: status = wayland::runWindow(*client, config); break;
-                case RunMode::FullScreen: status = wayland::runFullScreen(*client, config); break;
+                case RunMode::FullScreen:
+                    status = options.idleSeconds ? wayland::runIdle(*client, config) : wayland::runFullScreen(*client, config);
+                    break;
                 default: status = wayland::runWallpaper(*client, config); break;
             }
         }
@@ -132,16 +138,27 @@ int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] co
         config.waylandFailure = waylandFailure;
         switch (options.mode) {
             case RunMode::Window: return endedBySignalOr(x11::runWindow(config));
-            case RunMode::FullScreen: return endedBySignalOr(x11::runFullScreen(config));
+            // The idle saver is put away as a background is: SIGTERM ends it with status 0.
+            case RunMode::FullScreen:
+                return options.idleSeconds ? endedAsPutAway(x11::runIdle(config)) : endedBySignalOr(x11::runFullScreen(config));
             default: return endedAsPutAway(x11::runWallpaper(config));
         }
     }
     return 1;
 }
 
+// The protocol trace shows every key event, which would put the password typed into
+// a lock in the clear: the locked saver runs without it.
+void keepKeysOutOfTraces(const ProgramOptions& options) {
+    if (!options.lock || !environmentSet("WAYLAND_DEBUG")) return;
+    ::unsetenv("WAYLAND_DEBUG");
+    std::fprintf(stderr, "brinewhistle: --lock ignores WAYLAND_DEBUG: its trace would show the keys of the password\n");
+}
+
 // --window, --fullscreen and --wallpaper: on Wayland when a connection can be made,
 // else on X11, following the plan.
 int runWindowMode(const ProgramOptions& options, const common::SaverSettings& settings, const DisplayPlan& plan) {
+    keepKeysOutOfTraces(options);
     std::string waylandError;
     for (const DisplayServer server : plan.tries) {
         if (server == DisplayServer::X11) return runOnX11(options, settings, waylandError);

@@ -19,6 +19,9 @@ size_t EventLoop::watch(int fd, short events, Handler handler) {
 
 void EventLoop::setEvents(size_t watch, short events) { descriptors_.at(watch).events = events; }
 
+// poll passes over a negative descriptor.
+void EventLoop::ignore(size_t watch) { descriptors_.at(watch).fd = -1; }
+
 bool EventLoop::wait(int timeoutMs) {
     const int ready = signals_.wait(std::span<pollfd>(descriptors_), timeoutMs);
     if (ready < 0) return errno == EINTR;

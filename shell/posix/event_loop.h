@@ -26,6 +26,9 @@ public:
     size_t watch(int fd, short events, Handler handler);
     // POLLOUT while output waits, POLLIN alone once it went.
     void setEvents(size_t watch, short events);
+    // The descriptor is no longer waited on, nor its errors and hang-ups reported (a
+    // connection that broke, which would otherwise wake every wait).
+    void ignore(size_t watch);
 
     // Waits until a watched descriptor is ready, a signal is caught or timeoutMs passes
     // (-1: no limit), then runs the ready descriptors' handlers. False when the wait

@@ -15,7 +15,9 @@
 #include "shell/common/ini_settings.h"
 #include "shell/common/whole_number.h"
 #include "shell/wayland/wayland_cursor_shape.h"
+#include "shell/wayland/wayland_idle.h"
 #include "shell/wayland/wayland_layer.h"
+#include "shell/wayland/wayland_session_lock.h"
 
 namespace bw::wayland {
 namespace {
@@ -233,6 +235,8 @@ Client::~Client() {
         release(output->output);
     }
     if (cursorShape_) destroyCursorShape(cursorShape_);
+    if (idleNotifier_) destroyIdleNotifier(idleNotifier_);
+    if (sessionLock_) destroySessionLockManager(sessionLock_);
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (decoration_) zxdg_decoration_manager_v1_destroy(decoration_);
     if (fractional_) wp_fractional_scale_manager_v1_destroy(fractional_);
@@ -281,6 +285,10 @@ void Client::bindGlobal(wl_registry* registry, uint32_t name, const char* interf
         for (const auto& output : outputs_) watchOutput(*output);
     } else if (kind == kCursorShapeInterface && !cursorShape_) {
         cursorShape_ = bindCursorShape(registry, name, version);
+    } else if (kind == kIdleNotifierInterface && !idleNotifier_) {
+        idleNotifier_ = bindIdleNotifier(registry, name, version);
+    } else if (kind == kSessionLockInterface && !sessionLock_) {
+        sessionLock_ = bindSessionLockManager(registry, name, version);
     } else if (kind == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->owner = this;
@@ -425,6 +433,24 @@ void Client::key(uint32_t keycode, uint32_t state) {
     // xkbcommon numbers keys as X does: the evdev code plus 8.
     const uint32_t keysym = keyState_ ? xkb_state_key_get_one_sym(keyState_, keycode + 8) : 0;
     sink_->keyPressed(keysym, keycode);
+}
+
+size_t Client::keyText(uint32_t keycode, std::span<char> out) const {
+    if (!keyState_ || out.empty()) return 0;
+    const int length = xkb_state_key_get_utf8(keyState_, keycode + 8, out.data(), out.size());
+    // A text longer than out comes cut (and NUL-terminated): none is better than a part.
+    return length > 0 && static_cast<size_t>(length) < out.size() ? static_cast<size_t>(length) : 0;
+}
+
+bool Client::capsLockOn() const {
+    return keyState_ && xkb_state_mod_name_is_active(keyState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0;
+}
+
+std::string Client::layoutName() const {
+    if (!keyState_ || !keymap_) return {};
+    const xkb_layout_index_t layout = xkb_state_serialize_layout(keyState_, XKB_STATE_LAYOUT_EFFECTIVE);
+    const char* name = xkb_keymap_layout_get_name(keymap_, layout);
+    return name ? name : "";
 }
 
 std::string Client::connectionError() const {

@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "shell/wayland/wayland_protocols.h"
 #include "shell/wayland/wayland_rules.h"
 
+struct ext_idle_notifier_v1;
+struct ext_session_lock_manager_v1;
 struct wp_cursor_shape_device_v1;
 struct wp_cursor_shape_manager_v1;
 struct xkb_context;
@@ -70,6 +73,10 @@ public:
     wp_viewporter* viewporter() const { return viewporter_; }
     wp_fractional_scale_manager_v1* fractionalScale() const { return fractional_; }
     zxdg_decoration_manager_v1* decorationManager() const { return decoration_; }
+    // Null where the compositor (or this build) has none.
+    ext_idle_notifier_v1* idleNotifier() const { return idleNotifier_; }
+    ext_session_lock_manager_v1* sessionLockManager() const { return sessionLock_; }
+    wl_seat* seat() const { return seat_; }
 
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     Output* outputOf(wl_output* output) const;
@@ -87,6 +94,12 @@ public:
     static void markOwnSurface(wl_surface* surface);
     // A keymap arrived that xkbcommon could not read; keys then fall back to evdev codes.
     bool keymapFailed() const { return keymapFailed_; }
+    // What the key of this evdev code types now, in the keyboard's layout and with its
+    // modifiers, as UTF-8 into out (which the caller wipes): its length, 0 for none.
+    size_t keyText(uint32_t keycode, std::span<char> out) const;
+    // Caps Lock is on; the name of the layout in use ("English (US)"), empty when unknown.
+    bool capsLockOn() const;
+    std::string layoutName() const;
 
     // One line on what ended the connection, or empty while it works.
     std::string connectionError() const;
@@ -126,6 +139,8 @@ private:
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     wp_cursor_shape_manager_v1* cursorShape_ = nullptr;
     wp_cursor_shape_device_v1* cursorDevice_ = nullptr;  // for pointer_, made at its first enter
+    ext_idle_notifier_v1* idleNotifier_ = nullptr;
+    ext_session_lock_manager_v1* sessionLock_ = nullptr;
     wl_seat* seat_ = nullptr;
     uint32_t seatName_ = 0;
     wl_pointer* pointer_ = nullptr;

@@ -19,6 +19,9 @@ struct WaylandConfig {
     // The window's size until the compositor gives one; unset: 1024x640.
     std::optional<int32_t> width;
     std::optional<int32_t> height;
+    // The full-screen saver locks the session, and waits for this many idle seconds first.
+    bool lock = false;
+    std::optional<int32_t> idleSeconds;
 };
 
 }  // namespace bw::wayland

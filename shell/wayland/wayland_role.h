@@ -31,6 +31,12 @@ public:
     // Whether the compositor's close is the user's (a window or toplevel closed), which
     // ends the program, rather than the output going away (a layer surface).
     virtual bool closedByUser() const { return true; }
+    // Whether the surface is committed bare to ask for its first configure (a lock
+    // surface has its configure at once, and must not be committed before it).
+    virtual bool committedBeforeConfigure() const { return true; }
+    // Whether the configured size is a requirement every commit must meet exactly (a lock
+    // surface), rather than a size the buffer may fall short of.
+    virtual bool sizeIsExact() const { return false; }
 };
 
 enum class LayerKind { Overlay, Background };

@@ -14,23 +14,31 @@
 #include "display/raster/raster_font.h"
 #include "engine/random.h"
 #include "shell/common/saver_start.h"
+#include "shell/idle/gnome_idle_monitor.h"
+#include "shell/lock/lock_plan.h"
+#include "shell/lock/pam_checker.h"
 #include "shell/posix/event_loop.h"
 #include "shell/posix/font.h"
 #include "shell/posix/signal_flags.h"
 #include "shell/wayland/wayland_client.h"
 #include "shell/wayland/wayland_layer.h"
+#include "shell/wayland/wayland_lock_input.h"
+#include "shell/wayland/wayland_session_lock.h"
+#include "shell/wayland/wayland_showings.h"
 #include "shell/wayland/wayland_surface.h"
 
 namespace bw::wayland {
 namespace {
 
+// The exit status when the font cannot be found.
+constexpr int kNoFont = 2;
 constexpr int32_t kDefaultWindowWidth = 1024;
 constexpr int32_t kDefaultWindowHeight = 640;
 // evdev codes, for a keyboard whose keymap could not be read.
 constexpr uint32_t kEvdevEscape = 1;
 constexpr uint32_t kEvdevQ = 16;
 
-enum class Mode { FullScreen, Wallpaper, Window };
+using Mode = ShowMode;
 
 // Whole milliseconds until a deadline, rounded up.
 int millisecondsUntil(double deadlineMs) {
@@ -77,10 +85,13 @@ private:
 
 class Surfaces {
 public:
-    // seed: each surface's aquarium draws from this seed when there is one.
+    // seed: each surface's aquarium draws from this seed when there is one. lock and
+    // prompt: the session lock whose surfaces these are, and the prompt drawn over them
+    // (the Lock mode's only).
     Surfaces(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Mode mode,
-             std::optional<uint64_t> seed)
-        : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode), seed_(seed) {}
+             std::optional<uint64_t> seed, SessionLock* lock = nullptr, const lock::PasswordPrompt* prompt = nullptr)
+        : client_(client), font_(font), start_(start), dpi_(dpi), mode_(mode), seed_(seed), lock_(lock),
+          prompt_(prompt) {}
     ~Surfaces() {
         for (const auto& remake : remakes_) wl_callback_destroy(remake->callback);
     }
@@ -91,7 +102,7 @@ public:
     // surface cannot be made is left bare.
     bool add(Output* output, LogicalSize windowSize, std::string& error) {
         auto made = std::make_unique<OutputSurface>(client_, font_, start_, dpi_, output, windowSize, budget_,
-                                                    seed_ ? seededRandomSource(*seed_) : secureRandomSource());
+                                                    seed_ ? seededRandomSource(*seed_) : secureRandomSource(), prompt_);
         std::unique_ptr<SurfaceRole> role;
         wl_output* where = output ? output->output : nullptr;
         switch (mode_) {
@@ -106,6 +117,10 @@ public:
                 break;
             case Mode::Window:
                 role = makeWindow(client_, made->surface(), windowSize.width, windowSize.height, *made, error);
+                break;
+            case Mode::Lock:
+                // Once the lock is over (refused, or unlocked) no output gets a lock surface.
+                role = lock_ ? lock_->surfaceFor(made->surface(), where, *made) : nullptr;
                 break;
         }
         if (!role) {
@@ -168,8 +183,9 @@ public:
 
     // Nothing is shown and nothing will be: the window is gone, or every output there is
     // has been described and refused. With no output at all it waits for one.
+    // A locked session stays locked however few outputs show it.
     bool nothingCanShow() const {
-        if (!list_.empty() || !remakes_.empty()) return false;
+        if (mode_ == Mode::Lock || !list_.empty() || !remakes_.empty()) return false;
         if (mode_ == Mode::Window) return true;
         const auto& outputs = client_.outputs();
         return !outputs.empty() && std::all_of(outputs.begin(), outputs.end(), [this](const std::unique_ptr<Output>& o) {
@@ -209,6 +225,8 @@ private:
     int32_t dpi_;
     Mode mode_;
     std::optional<uint64_t> seed_;
+    SessionLock* lock_;
+    const lock::PasswordPrompt* prompt_;
     BufferBudget budget_;
     std::vector<std::unique_ptr<OutputSurface>> list_;
     std::vector<const Output*> refused_;
@@ -234,95 +252,96 @@ void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
     }
 }
 
-// The compositor's connection in the one event loop: what it sent is read and dispatched
-// after each wait, in libwayland's prepare-read protocol.
-class Connection {
-public:
-    Connection(Client& client, posix::EventLoop& loop) : display_(client.display()), loop_(loop) {
-        watch_ = loop.watch(wl_display_get_fd(display_), POLLIN, [this](short revents) {
-            if (revents & (POLLIN | POLLERR | POLLHUP)) {
-                reading_ = false;
-                if (wl_display_read_events(display_) < 0) broken_ = true;
-            }
-        });
-    }
+bool refuseWallpaper(const Client& client) {
+    if (client.layerShell()) return false;
+    std::fprintf(stderr, layerShellBuilt()
+                             ? "brinewhistle: this Wayland compositor has no layer-shell, so no wallpaper layer "
+                               "(--wallpaper needs zwlr_layer_shell_v1)\n"
+                             : "brinewhistle: this build has no layer-shell support, so --wallpaper cannot run on "
+                               "Wayland\n");
+    return true;
+}
 
-    // Waits up to timeoutMs (-1: until something comes) or a signal, reading and
-    // dispatching what came. False when the connection broke.
-    bool pump(int timeoutMs) {
-        while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) return false;
-        }
-        short events = POLLIN;
-        if (wl_display_flush(display_) < 0) {
-            if (errno != EAGAIN) {
-                wl_display_cancel_read(display_);
-                return false;
-            }
-            // The socket is full: wait until it takes more, too.
-            events |= POLLOUT;
-        }
-        loop_.setEvents(watch_, events);
-        reading_ = true;
-        broken_ = false;
-        loop_.wait(timeoutMs);
-        if (reading_) wl_display_cancel_read(display_);
-        reading_ = false;
-        return !broken_ && wl_display_dispatch_pending(display_) >= 0;
-    }
-
-private:
-    wl_display* display_;
-    posix::EventLoop& loop_;
-    size_t watch_ = 0;
-    bool reading_ = false;
-    bool broken_ = false;
+// What the locked saver's loop does each turn beside the surfaces: the compositor's
+// answers to the lock, the prompt's keyboard and time, a password to check or its
+// verdict. Set once the saver is to end: status then holds its exit status.
+struct LockTurn {
+    bool over = false;
+    int status = 0;
 };
-
-int run(Client& client, const WaylandConfig& config, Mode mode) {
-    if (mode == Mode::Wallpaper && !client.layerShell()) {
-        std::fprintf(stderr, layerShellBuilt()
-                                 ? "brinewhistle: this Wayland compositor has no layer-shell, so no wallpaper layer "
-                                   "(--wallpaper needs zwlr_layer_shell_v1)\n"
-                                 : "brinewhistle: this build has no layer-shell support, so --wallpaper cannot run on "
-                                   "Wayland\n");
-        return 1;
+LockTurn turnLock(const Client& client, SessionLock& lock, lock::PasswordPrompt& prompt, lock::Unlocker& unlocker,
+                  bool& problemSaid) {
+    switch (lock.takeAction()) {
+        case lock::LockAction::Refused:
+            std::fprintf(stderr, "brinewhistle: the compositor would not lock the session (another lock screen "
+                                 "holds it)\n");
+            return {true, 1};
+        case lock::LockAction::Ended:
+            std::fprintf(stderr, "brinewhistle: the compositor ended the session lock\n");
+            return {true, 0};
+        default: break;
     }
-    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
-    if (!font) return 2;
+    const double now = posix::monotonicMs();
+    prompt.setKeyboard(client.layoutName(), client.capsLockOn());
+    prompt.tick(now);
+    const std::optional<lock::CheckResult> result = unlocker.turn(prompt, lock.state().takesPasswords(), now);
+    if (!result) return {};
+    if (result->verdict == lock::CheckVerdict::Accepted && lock.passwordAccepted()) return {true, 0};
+    if (result->verdict == lock::CheckVerdict::Unavailable && !problemSaid) {
+        std::fprintf(stderr, "brinewhistle: the password cannot be checked: %s\n", result->problem.c_str());
+        problemSaid = true;
+    }
+    return {};
+}
 
-    posix::SignalScope signals;
-    posix::EventLoop loop(signals);
-    Connection connection(client, loop);
-    const int32_t dpi = config.dpi.value_or(TextRenderer::kBaseDpi);
-    Surfaces surfaces(client, *font, common::saverStart(config.settings), dpi, mode, config.seed);
+}  // namespace
+
+Showings::Showings(Client& client, RasterFont& font, const WaylandConfig& config, lock::Unlocker* unlocker)
+    : client_(client), font_(font), config_(config), unlocker_(unlocker), loop_(signals_), connection_(client, loop_) {
+    // A verdict wakes the loop; the locked saver's turn takes it.
+    if (unlocker_) loop_.watch(unlocker_->readyFd(), POLLIN, {});
+}
+
+int Showings::show(Mode mode) {
+    std::unique_ptr<SessionLock> sessionLock;
+    std::optional<lock::PasswordPrompt> prompt;
+    if (mode == Mode::Lock) {
+        sessionLock = SessionLock::request(client_.sessionLockManager());
+        if (!sessionLock || !unlocker_) return 1;
+        prompt.emplace(unlocker_->secret(), unlocker_->user());
+    }
+    const int32_t dpi = config_.dpi.value_or(TextRenderer::kBaseDpi);
+    Surfaces surfaces(client_, font_, common::saverStart(config_.settings), dpi, mode, config_.seed, sessionLock.get(),
+                      prompt ? &*prompt : nullptr);
     std::string error;
     if (mode == Mode::Window) {
-        const LogicalSize size{config.width.value_or(kDefaultWindowWidth), config.height.value_or(kDefaultWindowHeight)};
+        const LogicalSize size{config_.width.value_or(kDefaultWindowWidth), config_.height.value_or(kDefaultWindowHeight)};
         if (!surfaces.add(nullptr, size, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
     } else {
         // With no output yet (a laptop's lid closed), it waits for one.
-        for (const auto& output : client.outputs()) {
+        for (const auto& output : client_.outputs()) {
             if (output->described && !surfaces.add(output.get(), {}, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
         }
         // Outputs plugged in later get a surface of their own; those unplugged free theirs.
-        client.onOutputReady = [&surfaces, &error](Output& output) {
+        client_.onOutputReady = [&surfaces, &error](Output& output) {
             if (!surfaces.add(&output, {}, error)) std::fprintf(stderr, "%s\n", error.c_str());
         };
-        client.onOutputGone = [&surfaces](Output& output) { surfaces.removeFor(output); };
+        client_.onOutputGone = [&surfaces](Output& output) { surfaces.removeFor(output); };
     }
-    SaverSink saverInput(surfaces, config.settings.exitOnlyOnESC != 0);
+    SaverSink saverInput(surfaces, config_.settings.exitOnlyOnESC != 0);
     WindowSink windowInput;
+    std::optional<LockSink> lockInput;
     switch (mode) {
-        case Mode::FullScreen: client.setInput(&saverInput, true); break;
-        case Mode::Window: client.setInput(&windowInput, false); break;
-        case Mode::Wallpaper: client.setInput(nullptr, false); break;
+        case Mode::FullScreen: client_.setInput(&saverInput, true); break;
+        case Mode::Lock: client_.setInput(&lockInput.emplace(client_, *prompt), true); break;
+        case Mode::Window: client_.setInput(&windowInput, false); break;
+        case Mode::Wallpaper: client_.setInput(nullptr, false); break;
     }
     const posix::EventLoop::StopHooks stops{
         .continued = [&surfaces] {
@@ -331,9 +350,18 @@ int run(Client& client, const WaylandConfig& config, Mode mode) {
     };
 
     int status = 0;
+    bool unlocked = false;
     while (!posix::SignalScope::quitRequested()) {
-        loop.followStops(stops);
+        loop_.followStops(stops);
         if (saverInput.ended() || windowInput.ended()) break;
+        if (sessionLock) {
+            const LockTurn turn = turnLock(client_, *sessionLock, *prompt, *unlocker_, problemSaid_);
+            if (turn.over) {
+                status = turn.status;
+                unlocked = !sessionLock->state().holding() && status == 0;
+                break;
+            }
+        }
         for (const auto& surface : surfaces.list()) surface->role()->dispatch();
         if (surfaces.dropClosed()) break;
         for (const auto& surface : surfaces.list()) surface->followBudget();
@@ -362,28 +390,77 @@ int run(Client& client, const WaylandConfig& config, Mode mode) {
             status = 1;
             break;
         }
-        if (!connection.pump(timeout)) {
-            error = client.connectionError();
-            std::fprintf(stderr, "%s\n", error.empty() ? "brinewhistle: lost the connection to the Wayland compositor"
-                                                       : error.c_str());
+        if (!connection_.pump(timeout)) {
+            sayConnectionLost(client_);
             status = 1;
             break;
         }
     }
-    client.setInput(nullptr, false);
-    client.onOutputReady = nullptr;
-    client.onOutputGone = nullptr;
+    client_.setInput(nullptr, false);
+    client_.onOutputReady = nullptr;
+    client_.onOutputGone = nullptr;
+    if (unlocker_) unlocker_->settle();
+    // The protocol's own advice: the unlock must have reached the compositor before the
+    // program may go on to end.
+    if (unlocked && wl_display_roundtrip(client_.display()) < 0) status = 1;
     return status;
 }
 
-}  // namespace
+lock::LockPlan lockPlanFor(const Client& client, const WaylandConfig& config) {
+    const lock::LockPlan plan = lock::planLock(lock::LockOffer{
+        .asked = config.lock,
+        .idle = config.idleSeconds.has_value(),
+        .onWayland = true,
+        .sessionLock = client.sessionLockManager() != nullptr,
+        .pamBuilt = lock::pamBuilt(),
+        .busBuilt = idle::busBuilt(),
+    });
+    if (!plan.message.empty()) std::fprintf(stderr, "%s\n", plan.message.c_str());
+    return plan;
+}
+
+std::unique_ptr<lock::Unlocker> unlockerFor(const lock::LockPlan& plan, int& status) {
+    status = 0;
+    if (plan.method != lock::LockMethod::SessionLock) return nullptr;
+    // Before the first key can come.
+    lock::closeToDebuggers();
+    std::unique_ptr<lock::Unlocker> unlocker = lock::pamUnlocker();
+    if (!unlocker->usable()) {
+        std::fprintf(stderr, "brinewhistle: --lock cannot keep a password in memory locked against swapping "
+                             "(see ulimit -l)\n");
+        status = 1;
+        return nullptr;
+    }
+    return unlocker;
+}
 
 std::shared_ptr<Client> connect(std::string& error) { return Client::connect(error); }
 
-int runFullScreen(Client& client, const WaylandConfig& config) { return run(client, config, Mode::FullScreen); }
+int runFullScreen(Client& client, const WaylandConfig& config) {
+    const lock::LockPlan plan = lockPlanFor(client, config);
+    if (plan.errorStatus != 0) return plan.errorStatus;
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
+    if (!font) return kNoFont;
+    int status = 0;
+    const std::unique_ptr<lock::Unlocker> unlocker = unlockerFor(plan, status);
+    if (status != 0) return status;
+    Showings showings(client, *font, config, unlocker.get());
+    return showings.show(unlocker ? Mode::Lock : Mode::FullScreen);
+}
 
-int runWallpaper(Client& client, const WaylandConfig& config) { return run(client, config, Mode::Wallpaper); }
+int runWallpaper(Client& client, const WaylandConfig& config) {
+    if (refuseWallpaper(client)) return 1;
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
+    if (!font) return kNoFont;
+    Showings showings(client, *font, config, nullptr);
+    return showings.show(Mode::Wallpaper);
+}
 
-int runWindow(Client& client, const WaylandConfig& config) { return run(client, config, Mode::Window); }
+int runWindow(Client& client, const WaylandConfig& config) {
+    const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
+    if (!font) return kNoFont;
+    Showings showings(client, *font, config, nullptr);
+    return showings.show(Mode::Window);
+}
 
 }  // namespace bw::wayland

@@ -19,6 +19,10 @@ std::shared_ptr<Client> connect(std::string& error);
 // window closed, SIGTERM or SIGINT), 1 when the compositor cannot be used or goes away,
 // 2 when the font cannot be found.
 int runFullScreen(Client& client, const WaylandConfig& config);
+// The full-screen saver (locked with config.lock) each time the seat has been idle for
+// config.idleSeconds, until a signal: 1 at once, with one line, when nothing here tells
+// when the seat is idle.
+int runIdle(Client& client, const WaylandConfig& config);
 int runWallpaper(Client& client, const WaylandConfig& config);
 int runWindow(Client& client, const WaylandConfig& config);
 

@@ -40,11 +40,12 @@ const wl_callback_listener OutputSurface::kFrameListener = {
 };
 
 OutputSurface::OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                             LogicalSize fallback, BufferBudget& budget, RandomSource random)
+                             LogicalSize fallback, BufferBudget& budget, RandomSource random,
+                             const lock::PasswordPrompt* prompt)
     : client_(client), output_(output), fallback_(fallback), budget_(budget), start_(start), dpi_(dpi),
       surface_(wl_compositor_create_surface(client.compositor())), aquarium_(std::move(random)),
       target_(client.shm(), surface_, wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION),
-      backend_(font, target_), renderer_(backend_, aquarium_.view()) {
+      backend_(font, target_), renderer_(backend_, aquarium_.view()), overlay_(renderer_, aquarium_.grid(), prompt) {
     budget_.join(this);
     wl_surface_add_listener(surface_, &kSurfaceListener, this);
     Client::markOwnSurface(surface_);
@@ -73,7 +74,9 @@ void OutputSurface::passInputThrough() {
     wl_region_destroy(nothing);
 }
 
-void OutputSurface::commitRole() { wl_surface_commit(surface_); }
+void OutputSurface::commitRole() {
+    if (role_ && role_->committedBeforeConfigure()) wl_surface_commit(surface_);
+}
 
 void OutputSurface::configured(int32_t width, int32_t height) {
     configured_ = true;
@@ -128,6 +131,17 @@ void OutputSurface::restart() {
         budget_.hold(this, 0);
         return;
     }
+    // A lock surface's buffer must cover exactly its configured size: one cut to the
+    // memory ceiling is stretched to it through the viewport.
+    const bool stretched = role_ && role_->sizeIsExact() && !plan.empty() &&
+                           (plan.logicalWidth != logical.width || plan.logicalHeight != logical.height);
+    if (stretched && !viewport_) {
+        std::fprintf(stderr, "brinewhistle: the output %s is too large to draw on without a viewport; it shows the "
+                             "compositor's own colour\n", output_ ? output_->name.c_str() : "of the window");
+        unusable_ = true;
+        budget_.hold(this, 0);
+        return;
+    }
     logical_ = logical;
     scale_ = scale;
     plan_ = plan;
@@ -140,19 +154,22 @@ void OutputSurface::restart() {
     renderer_.setStartFontHeight(startFontHeightForScale(dpi_, scale));
     if (scale.fractional) {
         wl_surface_set_buffer_scale(surface_, 1);
-        wp_viewport_set_destination(viewport_, plan.logicalWidth, plan.logicalHeight);
+        wp_viewport_set_destination(viewport_, stretched ? logical.width : plan.logicalWidth,
+                                    stretched ? logical.height : plan.logicalHeight);
     } else {
         if (wl_surface_get_version(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
             wl_surface_set_buffer_scale(surface_, scale.bufferScale());
         }
-        if (viewport_) wp_viewport_set_destination(viewport_, -1, -1);
+        if (viewport_) {
+            wp_viewport_set_destination(viewport_, stretched ? logical.width : -1, stretched ? logical.height : -1);
+        }
     }
     // The aquarium covers the whole surface: nothing below needs drawing.
     wl_region* opaque = wl_compositor_create_region(client_.compositor());
     wl_region_add(opaque, 0, 0, plan.logicalWidth, plan.logicalHeight);
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
-    aquarium_.start(renderer_, start_);
+    aquarium_.start(overlay_, start_);
     sizeChanged_ = false;
 }
 

@@ -13,6 +13,7 @@
 #include "display/text_renderer.h"
 #include "engine/scene.h"
 #include "shell/common/pacer.h"
+#include "shell/lock/prompt_overlay.h"
 #include "shell/wayland/wayland_role.h"
 #include "shell/wayland/wayland_rules.h"
 #include "shell/wayland/wayland_target.h"
@@ -27,9 +28,11 @@ class OutputSurface : public RoleEvents {
 public:
     // output: the output the surface is made for (null for the window, whose size is
     // fallback until the compositor gives one). budget: the buffer memory all the
-    // surfaces share. random: the surface's aquarium's own source.
+    // surfaces share. random: the surface's aquarium's own source. prompt: the locked
+    // saver's password prompt, drawn over the cells while it shows (null: none).
     OutputSurface(Client& client, RasterFont& font, const StartOptions& start, int32_t dpi, Output* output,
-                  LogicalSize fallback, BufferBudget& budget, RandomSource random);
+                  LogicalSize fallback, BufferBudget& budget, RandomSource random,
+                  const lock::PasswordPrompt* prompt = nullptr);
     ~OutputSurface() override;
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;
@@ -38,7 +41,7 @@ public:
     SurfaceRole* role() const { return role_.get(); }
     // Clicks go through it to what lies below (the wallpaper).
     void passInputThrough();
-    // Asks for the first configure.
+    // Asks for the first configure, where the role wants a bare commit for it.
     void commitRole();
 
     wl_surface* surface() const { return surface_; }
@@ -102,6 +105,7 @@ private:
     WaylandTarget target_;
     RasterBackend backend_;
     TextRenderer renderer_;
+    lock::PromptOverlay overlay_;
 
     std::vector<wl_output*> entered_;
     std::optional<int32_t> preferred120_;

@@ -21,6 +21,10 @@ struct X11Config {
     std::optional<int32_t> height;
     // The hack's window: the one XScreenSaver or the command line named; unset: the root.
     std::optional<uint32_t> hackWindow;
+    // The full-screen saver would lock the session (which no X11 program can), and
+    // waits for this many idle seconds first.
+    bool lock = false;
+    std::optional<int32_t> idleSeconds;
     // Why Wayland, tried first, could not be used: said before the X11 line when the X
     // display cannot be opened either, so both reasons are told.
     std::string waylandFailure;

@@ -16,6 +16,8 @@
 #include "shell/common/exit_policy.h"
 #include "shell/common/pacer.h"
 #include "shell/common/saver_start.h"
+#include "shell/lock/lock_plan.h"
+#include "shell/lock/pam_checker.h"
 #include "shell/posix/event_loop.h"
 #include "shell/posix/font.h"
 #include "shell/posix/quit_watchdog.h"
@@ -280,8 +282,9 @@ bool connected(const Connection& connection, std::string_view waylandFailure = {
 int runTopLevel(const X11Config& config, Role role) {
     const std::unique_ptr<RasterFont> font = posix::openFont(config.font);
     if (!font) return 2;
-    // Outlives the connection, whose close waits for the server too.
-    const posix::QuitWatchdog watchdog(role == Role::Wallpaper);
+    // Outlives the connection, whose close waits for the server too. SIGTERM is how a
+    // background, and the idle saver, are put away.
+    const posix::QuitWatchdog watchdog(role == Role::Wallpaper || config.idleSeconds.has_value());
     Connection connection(1);
     if (!connected(connection, config.waylandFailure)) return 1;
     Display* display = connection.display();
@@ -340,7 +343,17 @@ int runTopLevel(const X11Config& config, Role role) {
 
 int runWindow(const X11Config& config) { return runTopLevel(config, Role::OwnWindow); }
 
-int runFullScreen(const X11Config& config) { return runTopLevel(config, Role::FullScreen); }
+int runFullScreen(const X11Config& config) {
+    if (config.lock) {
+        // No X11 program can hold a lock of the session: the desktop's own must.
+        const lock::LockPlan plan = lock::planLock(lock::LockOffer{.asked = true, .pamBuilt = lock::pamBuilt()});
+        std::fprintf(stderr, "%s\n", plan.message.c_str());
+        return plan.errorStatus;
+    }
+    return runTopLevel(config, Role::FullScreen);
+}
+
+int showIdleSaver(const X11Config& config) { return runTopLevel(config, Role::FullScreen); }
 
 int runWallpaper(const X11Config& config) { return runTopLevel(config, Role::Wallpaper); }
 

@@ -14,6 +14,12 @@ int runWindow(const X11Config& config);
 // the settings say so).
 int runFullScreen(const X11Config& config);
 
+// The full-screen saver each time the seat has been idle for config.idleSeconds, until a
+// signal (which ends it with status 0).
+int runIdle(const X11Config& config);
+// One showing of the full-screen saver for runIdle.
+int showIdleSaver(const X11Config& config);
+
 // The desktop's live background: one window over the whole screen of type
 // _NET_WM_WINDOW_TYPE_DESKTOP, kept under all others, that takes no keys and no clicks.
 int runWallpaper(const X11Config& config);

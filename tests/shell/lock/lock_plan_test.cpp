@@ -35,10 +35,10 @@ TEST(LockPlan, LocksThroughTheCompositorOrSaysToUseTheDesktopsOwn) {
         {"sway with --idle: its session lock", swayIdle, LockMethod::SessionLock, 0, ""},
         {"no PAM in the build: no lock that cannot be opened", noPam, LockMethod::None, 2, "no PAM support"},
         {"KWin alone: the desktop's own lock", kwin, LockMethod::None, 2,
-         "no ext_session_lock_manager_v1); use the desktop's own lock"},
+         "no ext_session_lock_manager_v1): use the desktop's own lock"},
         {"KWin with --idle: logind, under the saver", kwinIdle, LockMethod::Logind, 0, "loginctl lock-session"},
-        {"X11 alone", x11, LockMethod::None, 2, "X11 lets no other program lock the session"},
-        {"X11 with --idle", x11Idle, LockMethod::Logind, 0, "asks logind to lock the session"},
+        {"X11 alone", x11, LockMethod::None, 2, "X11 lets no other program lock the session: use the desktop's own lock"},
+        {"X11 with --idle", x11Idle, LockMethod::Logind, 0, "asks logind to lock the session (as loginctl lock-session does)"},
         {"X11 with --idle, no D-Bus in the build", x11IdleNoBus, LockMethod::None, 2, "no D-Bus support"},
         {"not asked", notAsked, LockMethod::None, 0, ""},
     };

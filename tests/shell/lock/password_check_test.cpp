@@ -73,3 +73,27 @@ TEST(PasswordCheck, WaitsForARunningCheckWhenItGoes) {
 
 }  // namespace
 }  // namespace bw::lock
+
+namespace bw::lock {
+namespace {
+
+TEST(PasswordCheck, ADiscardedCheckLeavesNothingToTake) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    PasswordCheck check([&](const char*) {
+        released.wait();
+        return CheckResult{CheckVerdict::Accepted, ""};
+    });
+    SecretBuffer secret;
+    ASSERT_TRUE(check.start(secret));
+    release.set_value();
+    check.discard();
+    EXPECT_FALSE(check.running());
+    // Its descriptor is quiet again and no verdict is left over for the next saver.
+    pollfd ready{check.readyFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 0), 0);
+    EXPECT_FALSE(check.take());
+}
+
+}  // namespace
+}  // namespace bw::lock
