@@ -22,13 +22,14 @@ PasswordCheck::~PasswordCheck() {
 
 bool PasswordCheck::start(const SecretBuffer& secret) {
     if (!usable() || running()) return false;
+    tried_.clear();
+    if (!tried_.append(std::span<const char>(secret.c_str(), secret.size()))) return false;
     // The thread starts with every signal blocked, so they all reach the loop's wait.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    const char* password = secret.c_str();
-    thread_ = std::thread([this, password] {
-        result_ = checker_(password);
+    thread_ = std::thread([this] {
+        result_ = checker_(tried_.c_str());
         const char done = 1;
         [[maybe_unused]] const ssize_t written = write(pipe_[1], &done, 1);
     });
@@ -42,6 +43,7 @@ void PasswordCheck::discard() {
     char done = 0;
     while (read(pipe_[0], &done, 1) == 1) {
     }
+    tried_.clear();
     result_ = CheckResult{};
 }
 
@@ -49,6 +51,7 @@ std::optional<CheckResult> PasswordCheck::take() {
     char done = 0;
     if (!running() || read(pipe_[0], &done, 1) != 1) return std::nullopt;
     thread_.join();
+    tried_.clear();
     return std::exchange(result_, CheckResult{});
 }
 

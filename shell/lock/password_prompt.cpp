@@ -54,9 +54,8 @@ void PasswordPrompt::wake(double nowMs) { show(nowMs); }
 void PasswordPrompt::key(PromptKey kind, std::span<const char> text, double nowMs) {
     const bool wasHidden = state_ == State::Hidden;
     show(nowMs);
-    // The password is PAM's to read until its check ends.
-    if (state_ != State::Typing) return;
-    if (kind != PromptKey::Other) note_ = Note::None;
+    if (state_ == State::Accepted) return;
+    if (kind != PromptKey::Other && state_ == State::Typing) note_ = Note::None;
     switch (kind) {
         case PromptKey::Character: secret_.append(text); break;
         case PromptKey::Erase: secret_.eraseLast(); break;
@@ -67,6 +66,7 @@ void PasswordPrompt::key(PromptKey kind, std::span<const char> text, double nowM
             if (secret_.overflowed()) {
                 secret_.clear();
                 note_ = Note::TooLong;
+                submitted_ = false;
             } else {
                 submitted_ = true;
             }
@@ -81,18 +81,23 @@ void PasswordPrompt::setKeyboard(std::string_view layoutName, bool capsLock) {
 }
 
 bool PasswordPrompt::takeSubmit() {
-    const bool wanted = submitted_ && state_ == State::Typing;
+    if (!submitted_ || state_ != State::Typing) return false;
     submitted_ = false;
-    return wanted;
+    return true;
 }
 
-void PasswordPrompt::checkStarted() { state_ = State::Checking; }
+void PasswordPrompt::checkStarted() {
+    state_ = State::Checking;
+    note_ = Note::None;
+    secret_.clear();
+}
 
 void PasswordPrompt::checkDone(CheckVerdict verdict, std::string_view problem, double nowMs) {
-    secret_.clear();
     lastInputMs_ = nowMs;
     switch (verdict) {
         case CheckVerdict::Accepted:
+            secret_.clear();
+            submitted_ = false;
             state_ = State::Accepted;
             note_ = Note::None;
             break;
@@ -120,8 +125,8 @@ std::vector<PromptSegment> PasswordPrompt::line() const {
     std::vector<PromptSegment> line;
     switch (state_) {
         case State::Hidden: return line;
-        case State::Checking: line.push_back({"Checking the password...", kTextColor}); return line;
         case State::Accepted: line.push_back({"Unlocking...", kTextColor}); return line;
+        case State::Checking: line.push_back({"Checking the password...  ", kTextColor}); break;
         case State::Typing: break;
     }
     switch (note_) {

@@ -2,7 +2,8 @@
 // the line shows and what it says. Hidden until the first key, click or move; then the
 // user's name, a bullet per character typed (never the characters), the keyboard's
 // layout and a hint while Caps Lock is on; what a check said; gone again, and the
-// password wiped, after a while without input. Plain logic over a SecretBuffer, so tests
+// password wiped, after a while without input. A password handed to a check leaves the
+// prompt (the check has its copy), so the next can be typed while PAM takes its time. Plain logic over a SecretBuffer, so tests
 // can drive it; the front end turns keys into PromptKeys and draws line().
 #pragma once
 
@@ -48,16 +49,17 @@ public:
 
     // A click or a move: the line shows (or stays).
     void wake(double nowMs);
-    // A key went down. text is read only for a Character, and only while no check runs.
+    // A key went down. text is read only for a Character.
     void key(PromptKey kind, std::span<const char> text, double nowMs);
     void setKeyboard(std::string_view layoutName, bool capsLock);
 
-    // Return was pressed on the shown line and nothing is being checked: true once, and
-    // the caller starts a check of secret() then calls checkStarted().
+    // Return was pressed on the shown line and nothing is being checked (a Return during
+    // a check waits for its verdict): true once, and the caller starts a check of a copy
+    // of secret(), then calls checkStarted(), which wipes it here.
     bool takeSubmit();
     void checkStarted();
-    // The check's verdict; problem says why it could not be made (Unavailable). The
-    // password is wiped whatever it says.
+    // The check's verdict; problem says why it could not be made (Unavailable). What was
+    // typed since stays for the next try, unless the verdict unlocks.
     void checkDone(CheckVerdict verdict, std::string_view problem, double nowMs);
     bool checking() const { return state_ == State::Checking; }
 

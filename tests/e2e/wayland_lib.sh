@@ -1,7 +1,8 @@
 # Shared steps of the end-to-end tests under real Wayland compositors without a GPU:
 # sway headless (wlroots: layer-shell, screencopy for grim, a virtual keyboard for wtype,
 # a virtual pointer for our own wayland_pointer) and GNOME's mutter headless. Both refuse
-# to run as root, so they run as nobody with a runtime folder of their own.
+# to run as root, so they run as $WL_USER (nobody unless the caller sets WL_USER and
+# WL_GROUP first) with a runtime folder of their own.
 # Source it, then call wl_setup BIN. Needs: sway, swaymsg, grim, wtype, setpriv
 # (util-linux), python3; mutter and dbus-run-session (dbus-daemon) for the GNOME steps.
 set -u
@@ -12,6 +13,8 @@ WL_GROUPS=()        # compositors: each runs in a process group of its own
 WL_TMP=
 WL_LAST_COUNTS=     # water per eighth of the last picture measured
 WL_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+WL_USER=${WL_USER:-nobody}
+WL_GROUP=${WL_GROUP:-nogroup}
 
 wl_log() { printf '%s\n' "$*"; }
 wl_fail() { printf 'FAIL: %s\n' "$*" >&2; WL_FAILURES=$((WL_FAILURES + 1)); }
@@ -78,7 +81,7 @@ wl_setup() {
 # A runtime folder owned by the compositor's user, as a login session would have.
 wl_runtime_dir() {  # NAME -> path
     local dir="$WL_TMP/$1"
-    mkdir -p "$dir" && chown nobody:nogroup "$dir" && chmod 700 "$dir" && echo "$dir"
+    mkdir -p "$dir" && chown "$WL_USER:$WL_GROUP" "$dir" && chmod 700 "$dir" && echo "$dir"
 }
 
 # wl_start_sway [CONFIG_LINE...]: sway headless with one 1280x720 output HEADLESS-1, no
@@ -100,7 +103,7 @@ wl_start_sway() {
     # setsid: one process group for sway and all it spawns, so the end takes them all.
     setsid env -i PATH=/usr/bin:/bin HOME="$WL_SWAY_RUN" XDG_RUNTIME_DIR="$WL_SWAY_RUN" \
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-        setpriv --reuid=nobody --regid=nogroup --clear-groups sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
+        setpriv --reuid="$WL_USER" --regid="$WL_GROUP" --clear-groups sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
     WL_SWAY_PID=$!
     WL_GROUPS+=("$WL_SWAY_PID")
     sway_ready() {
@@ -137,7 +140,7 @@ wl_start_mutter() {
         wl_die "missing mutter or dbus-run-session (scripts/install-deps.sh test)"
     WL_MUTTER_RUN=$(wl_runtime_dir mutter-run) || wl_die "no runtime folder"
     setsid env -i PATH=/usr/bin:/bin HOME="$WL_MUTTER_RUN" XDG_RUNTIME_DIR="$WL_MUTTER_RUN" \
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        setpriv --reuid="$WL_USER" --regid="$WL_GROUP" --clear-groups \
         dbus-run-session -- mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
         --wayland-display=bw-mutter >"$WL_TMP/mutter.log" 2>&1 &
     WL_MUTTER_PID=$!

@@ -17,7 +17,12 @@
   wayland_socket.py --scale SOCKET_PATH OUTPUT FACTOR
       Sets the output's scale (a fraction: 1.5) through wlr-output-management, as
       wlr-randr does on wlroots compositors without an IPC of their own (labwc).
+  wayland_socket.py --flood SOCKET_PATH COUNT
+      Types the letter a COUNT times, then Return, through a virtual keyboard of its own
+      (zwp_virtual_keyboard_v1), as fast as the compositor takes them: wtype waits for a
+      round trip after every key, which makes a long text last minutes.
 """
+import array
 import os
 import socket
 import struct
@@ -62,6 +67,12 @@ class Wire:
                 text = value.encode() + b"\0"
                 body += struct.pack("<I", len(text)) + text + b"\0" * (-len(text) % 4)
         self.sock.sendall(struct.pack("<II", obj, (8 + len(body)) << 16 | opcode) + body)
+
+    def send_fd(self, obj, opcode, fd, *args):
+        """A request whose one descriptor argument goes beside the message (SCM_RIGHTS)."""
+        body = b"".join(struct.pack("<I" if kind == "u" else "<i", value) for kind, value in args)
+        header = struct.pack("<II", obj, (8 + len(body)) << 16 | opcode)
+        self.sock.sendmsg([header + body], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", [fd]))])
 
     def roundtrip(self):
         """Waits until the compositor has handled every request sent so far."""
@@ -195,6 +206,50 @@ def list_outputs(path):
     return 0
 
 
+# Two keys, evdev codes 30 (a) and 28 (Return), 8 more in xkb's numbering.
+FLOOD_KEYMAP = """xkb_keymap {
+xkb_keycodes "flood" { minimum = 8; maximum = 255; <AC01> = 38; <RTRN> = 36; };
+xkb_types "flood" { include "complete" };
+xkb_compatibility "flood" { include "complete" };
+xkb_symbols "flood" { key <AC01> { [ a ] }; key <RTRN> { [ Return ] }; };
+};
+"""
+
+
+def flood(path, count):
+    try:
+        wire = Wire(path)
+        found = wire.globals()
+        if "zwp_virtual_keyboard_manager_v1" not in found or "wl_seat" not in found:
+            print("wayland_socket.py: no virtual keyboard here", file=sys.stderr)
+            return 1
+        seat = wire.bind(found["wl_seat"][0], "wl_seat", 1)
+        manager = wire.bind(found["zwp_virtual_keyboard_manager_v1"][0], "zwp_virtual_keyboard_manager_v1", 1)
+        keyboard = wire.new_id()
+        wire.send(manager, 0, ("u", seat), ("u", keyboard))  # create_virtual_keyboard
+        text = FLOOD_KEYMAP.encode() + b"\0"
+        fd = os.memfd_create("flood-keymap")
+        os.write(fd, text)
+        wire.send_fd(keyboard, 0, fd, ("u", 1), ("u", len(text)))  # keymap(xkb_v1, fd, size)
+        os.close(fd)
+        wire.roundtrip()
+        time = 0
+        for done in range(count + 1):
+            key = 30 if done < count else 28
+            for state in (1, 0):
+                time += 1
+                wire.send(keyboard, 1, ("u", time), ("u", key), ("u", state))  # key
+            # The compositor's buffers are not endless: a round trip now and then.
+            if done % 256 == 255:
+                wire.roundtrip()
+        wire.send(keyboard, 3)  # destroy
+        wire.roundtrip()
+    except OSError as error:
+        print(f"wayland_socket.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
 def set_scale(path, output_name, factor):
     """Every head is in the configuration (the protocol wants all), only this one changed."""
     try:
@@ -252,8 +307,11 @@ def main(argv):
         return list_outputs(argv[2])
     if len(argv) == 5 and argv[1] == "--scale":
         return set_scale(argv[2], argv[3], argv[4])
+    if len(argv) == 4 and argv[1] == "--flood":
+        return flood(argv[2], int(argv[3]))
     if len(argv) < 2:
-        sys.exit("usage: wayland_socket.py PROGRAM [ARGS...] | --probe SOCKET_PATH | --globals SOCKET_PATH | --outputs SOCKET_PATH | --scale SOCKET_PATH OUTPUT FACTOR")
+        sys.exit("usage: wayland_socket.py PROGRAM [ARGS...] | --probe SOCKET_PATH | --globals SOCKET_PATH | "
+                 "--outputs SOCKET_PATH | --scale SOCKET_PATH OUTPUT FACTOR | --flood SOCKET_PATH COUNT")
     name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
     path = name if name.startswith("/") else os.path.join(os.environ.get("XDG_RUNTIME_DIR", ""), name)
     try:

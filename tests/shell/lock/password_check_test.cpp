@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 
@@ -35,6 +36,8 @@ TEST(PasswordCheck, ChecksBesideTheLoopAndReportsThroughItsDescriptor) {
     secret.append(std::span<const char>("s3cret", 6));
     ASSERT_TRUE(check.start(secret));
     EXPECT_TRUE(check.running());
+    // The check reads a copy of its own: the typed one may be wiped at once.
+    secret.clear();
     // One at a time, and nothing to take before it is done.
     EXPECT_FALSE(check.start(secret));
     EXPECT_FALSE(check.take());
@@ -45,6 +48,8 @@ TEST(PasswordCheck, ChecksBesideTheLoopAndReportsThroughItsDescriptor) {
     EXPECT_EQ(result->verdict, CheckVerdict::Unavailable);
     EXPECT_EQ(result->problem, "no such module");
     EXPECT_EQ(seen, "s3cret");
+    const auto copy = check.tried().storage();
+    EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](unsigned char b) { return b == 0; })) << "the copy is wiped";
     EXPECT_TRUE(signalsBlocked);
     EXPECT_FALSE(check.running());
     EXPECT_FALSE(check.take());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -68,39 +69,41 @@ TEST_F(Prompt, EditsWithBackSpaceAndEscape) {
     EXPECT_TRUE(prompt.visible());
 }
 
-TEST_F(Prompt, ACheckTakesThePasswordAndItsVerdictWipesIt) {
+TEST_F(Prompt, ACheckTakesThePasswordAwayAndTheNextOneCanBeTypedMeanwhile) {
     type("wrong");
     press(PromptKey::Submit);
     ASSERT_TRUE(prompt.takeSubmit());
     prompt.checkStarted();
     EXPECT_TRUE(prompt.checking());
-    EXPECT_EQ(textOf(prompt), "Checking the password...");
-    // What is typed meanwhile goes nowhere: PAM reads the buffer.
-    type("xyz");
-    press(PromptKey::Clear);
-    press(PromptKey::Submit);
-    EXPECT_STREQ(secret.c_str(), "wrong");
-    EXPECT_FALSE(prompt.takeSubmit());
-    prompt.checkDone(CheckVerdict::Rejected, "", 2000);
+    // The check has its own copy: nothing of the password stays here.
     EXPECT_EQ(secret.size(), 0u);
-    EXPECT_EQ(textOf(prompt), "Wrong password.  Password for alice: _");
+    EXPECT_TRUE(std::all_of(secret.storage().begin(), secret.storage().end(), [](unsigned char b) { return b == 0; }));
+    EXPECT_EQ(textOf(prompt), "Checking the password...  Password for alice: _");
+    // Typed meanwhile, for the next try; its Return waits for the verdict.
+    type("right");
+    press(PromptKey::Submit);
+    EXPECT_FALSE(prompt.takeSubmit());
+    EXPECT_EQ(textOf(prompt), "Checking the password...  Password for alice: " + bullets(5) + "_");
+    prompt.checkDone(CheckVerdict::Rejected, "", 2000);
+    EXPECT_EQ(textOf(prompt), "Wrong password.  Password for alice: " + bullets(5) + "_");
     EXPECT_EQ(prompt.line().front().color, PasswordPrompt::kWarningColor);
-    type("r");
+    EXPECT_STREQ(secret.c_str(), "right");
+    ASSERT_TRUE(prompt.takeSubmit());
+    prompt.checkStarted();
+    prompt.checkDone(CheckVerdict::Unavailable, "PAM: Module is unknown", 3000);
+    EXPECT_EQ(textOf(prompt), "The password cannot be checked: PAM: Module is unknown.  Password for alice: _");
+    type("x");
     EXPECT_EQ(textOf(prompt), "Password for alice: " + bullets(1) + "_");
 
     press(PromptKey::Submit);
     ASSERT_TRUE(prompt.takeSubmit());
     prompt.checkStarted();
-    prompt.checkDone(CheckVerdict::Unavailable, "PAM: Module is unknown", 3000);
-    EXPECT_EQ(textOf(prompt), "The password cannot be checked: PAM: Module is unknown.  Password for alice: _");
-
-    type("right");
-    press(PromptKey::Submit);
-    ASSERT_TRUE(prompt.takeSubmit());
-    prompt.checkStarted();
+    type("typed while the right one was checked");
     prompt.checkDone(CheckVerdict::Accepted, "", 4000);
     EXPECT_EQ(secret.size(), 0u);
     EXPECT_EQ(textOf(prompt), "Unlocking...");
+    type("more");
+    EXPECT_EQ(secret.size(), 0u);
 }
 
 TEST_F(Prompt, AnEntryTooLongIsRefusedWithoutACheck) {

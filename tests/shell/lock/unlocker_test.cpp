@@ -44,6 +44,9 @@ TEST_F(UnlockerTurns, AReturnWaitsUntilTheSessionIsLocked) {
     EXPECT_EQ(result->verdict, CheckVerdict::Accepted);
     EXPECT_EQ(checked, "right");
     EXPECT_EQ(unlocker.secret().size(), 0u);
+    type("late");
+    unlocker.settle();
+    EXPECT_EQ(unlocker.secret().size(), 0u);
 }
 
 TEST_F(UnlockerTurns, AWrongPasswordIsWipedAndTheNextTryRuns) {
