@@ -3,7 +3,10 @@
 # server-side decorations, no screenshots and no virtual input. So the protocol trace
 # (WAYLAND_DEBUG=1) shows that --fullscreen and --window get their configure, draw
 # frames paced by frame callbacks and end on SIGTERM with status 0, and that --wallpaper
-# says in one line that it needs a background layer.
+# says in one line that it needs a background layer. The idle saver waits on GNOME's idle
+# monitor there (mutter has no ext-idle-notify): its watch fires and the saver shows; an
+# "idle" inhibitor of GNOME's session manager (a stand-in on the same bus) holds it back
+# until it goes; --lock says in one line to use GNOME's own lock.
 # Usage: tests/e2e/wayland_gnome.sh path/to/brinewhistle
 . "$(dirname "$0")/wayland_lib.sh"
 wl_setup "${1:-}"
@@ -35,6 +38,51 @@ for mode in --fullscreen --window; do
         wl_end
     fi
 done
+
+# --- the idle saver, on mutter's session bus, which lets in its own user only
+GN_BUS=$(cat "$WL_MUTTER_RUN/bus")
+as_bus_user=(setpriv --reuid="$WL_USER" --regid="$WL_GROUP" --clear-groups env DBUS_SESSION_BUS_ADDRESS="$GN_BUS"
+    HOME="$WL_MUTTER_RUN")
+gn_start_idle() {  # ARGS...: the program itself is $PID (setpriv and env execute it)
+    WAYLAND_DEBUG=1 "${as_bus_user[@]}" "$WL_BIN" "$@" >"$WL_TMP/out" 2>"$WL_TMP/err" &
+    PID=$!
+    WL_PIDS+=("$PID")
+}
+shown() { wl_trace_has 'xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' && [ "$(wl_trace_count 'wl_callback@[0-9]+\.done')" -ge 3 ]; }
+no_surface() { wl_trace_lacks '-> xdg_surface@[0-9]+\.get_toplevel\('; }
+gn_start_idle --idle 2 --seed 8
+wl_check "--idle: GNOME's idle watch fires and the saver shows, full screen, drawing" wl_wait_alive 20 shown
+kill -TERM "$PID"
+wl_expect_ended "--idle: SIGTERM while it shows" 3
+
+# The stand-in session manager, as the bus's user, with the system's GObject bindings.
+mkfifo "$WL_TMP/inhibitor.in"
+"${as_bus_user[@]}" /usr/bin/python3 "$WL_LIB_DIR/gnome_session_inhibitor.py" "$GN_BUS" <"$WL_TMP/inhibitor.in" \
+    >"$WL_TMP/inhibitor.out" 2>&1 &
+WL_PIDS+=("$!")
+exec {gn_hold}>"$WL_TMP/inhibitor.in"
+inhibitor_ready() { grep -q '^ready$' "$WL_TMP/inhibitor.out"; }
+if wl_wait_until 10 inhibitor_ready; then
+    # Not handed to the program: it would keep the stand-in's input open.
+    gn_start_idle --idle 2 --seed 8 {gn_hold}>&-
+    sleep 3
+    wakeups=$(wl_wakeups_over "$PID" 3)
+    wl_expect_running "--idle: held back by GNOME's session inhibitor"
+    held_back() { no_surface && [ "$wakeups" -eq 0 ]; }
+    wl_check "--idle: no window for three times the idle time, and $wakeups wake-ups in the last 3 s" held_back
+    echo release >&"$gn_hold"
+    wl_check "--idle: once the inhibitor goes, the saver shows" wl_wait_alive 20 shown
+    kill -TERM "$PID"
+    wl_expect_ended "--idle: SIGTERM after the inhibitor" 3
+else
+    wl_fail "the stand-in session manager did not start: $(head -c 300 "$WL_TMP/inhibitor.out")"
+fi
+exec {gn_hold}>&-
+
+"$WL_BIN" --lock >"$WL_TMP/out" 2>"$WL_TMP/err"
+status=$?
+wl_check "--lock: status 2 and one line ($(head -1 "$WL_TMP/err"))" \
+    sh -c "[ $status -eq 2 ] && [ \$(wc -l <'$WL_TMP/err') -eq 1 ] && grep -q \"desktop's own lock\" '$WL_TMP/err'"
 
 "$WL_BIN" --wallpaper >"$WL_TMP/out" 2>"$WL_TMP/err"
 status=$?

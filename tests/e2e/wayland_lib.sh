@@ -134,15 +134,16 @@ wl_stop_sway() {
 }
 
 # wl_start_mutter: GNOME's compositor headless with one 1280x720 virtual monitor, in a
-# D-Bus session of its own. Exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY for the clients.
+# D-Bus session of its own, whose address it leaves in $WL_MUTTER_RUN/bus. Exports
+# XDG_RUNTIME_DIR and WAYLAND_DISPLAY for the clients.
 wl_start_mutter() {
     command -v mutter >/dev/null && command -v dbus-run-session >/dev/null ||
         wl_die "missing mutter or dbus-run-session (scripts/install-deps.sh test)"
     WL_MUTTER_RUN=$(wl_runtime_dir mutter-run) || wl_die "no runtime folder"
     setsid env -i PATH=/usr/bin:/bin HOME="$WL_MUTTER_RUN" XDG_RUNTIME_DIR="$WL_MUTTER_RUN" \
         setpriv --reuid="$WL_USER" --regid="$WL_GROUP" --clear-groups \
-        dbus-run-session -- mutter --headless --wayland --no-x11 --virtual-monitor 1280x720 \
-        --wayland-display=bw-mutter >"$WL_TMP/mutter.log" 2>&1 &
+        dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$XDG_RUNTIME_DIR/bus"; exec mutter "$@"' mutter \
+        --headless --wayland --no-x11 --virtual-monitor 1280x720 --wayland-display=bw-mutter >"$WL_TMP/mutter.log" 2>&1 &
     WL_MUTTER_PID=$!
     WL_GROUPS+=("$WL_MUTTER_PID")
     # The socket appears before mutter serves it: ready once a client gets its globals.
