@@ -1,6 +1,7 @@
 # What `cmake --install` adds for the Linux program beside the program and the hack
 # (cmake/posix.cmake): the manual page, the Debian copyright (the licence) and changelog,
-# and (when enabled) the desktop entry of the X11 window with its icon and AppStream
+# the PAM service of --lock, the idle saver's autostart entry (shipped, not enabled), and
+# (when enabled) the desktop entry of the X11 window with its icon and AppStream
 # metadata. scripts/package.sh installs into a staging folder and builds the .deb from
 # whatever lands there.
 include(GNUInstallDirs)
@@ -11,6 +12,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
 # Named as Debian names the changelog of a native package; package.sh compresses it.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --lock checks the user's password through the PAM service "brinewhistle", which must lie
+# where PAM reads its services, whatever the prefix.
+set(BW_PAM_DIR "/etc/pam.d" CACHE PATH "Where PAM reads its service files")
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/pam/brinewhistle DESTINATION ${BW_PAM_DIR})
+# The idle saver's XDG autostart entry: not where the desktop starts entries by itself
+# (/etc/xdg/autostart), so no one gets it without asking; the README says how to.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/desktop/brinewhistle-idle.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/brinewhistle/autostart)
 
 # The desktop entry starts `brinewhistle --window`. Off by default: the icons need Python
 # at build time, and a source install rarely wants a menu entry.

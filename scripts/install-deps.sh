@@ -13,9 +13,12 @@ set -euo pipefail
 # On Wayland it speaks libwayland-client with glue that wayland-scanner makes from
 # wayland-protocols' XML, reads keys through xkbcommon and has libdecor (with its cairo
 # plugin, which draws the frame) decorate its window where the compositor does not.
+# The idle saver waits on the X server's screen saver through libXss and on GNOME's idle
+# monitor over D-Bus with sd-bus (libsystemd, which also asks logind to lock); --lock
+# checks passwords through PAM.
 pixel_packages=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libx11-dev libxext-dev fonts-dejavu-core
   libncurses-dev python3 libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
-  libdecor-0-plugin-1-cairo)
+  libdecor-0-plugin-1-cairo libxss-dev libsystemd-dev libpam0g-dev)
 run_packages=(cmake g++ make "${pixel_packages[@]}")
 # The web page: Debian's emscripten (with its own clang and a frozen cache) and Node to run
 # its tools; the page's font is a subset of Go Mono (fonts-go) made with fontTools, WOFF2
@@ -24,9 +27,11 @@ run_packages=(cmake g++ make "${pixel_packages[@]}")
 web_packages=(cmake make python3 emscripten nodejs python3-fonttools python3-brotli fonts-go)
 # The Wayland end-to-end tests run sway headless (grim takes its pictures, wtype types,
 # Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
-# in a D-Bus session of its own (dbus-run-session).
+# in a D-Bus session of its own (dbus-run-session), beside a stand-in of GNOME's session
+# manager (python3-gi); the lock's tests make a user (passwd) whose password PAM checks
+# (libpam-modules); gcc builds the X11 idle test's suspending client.
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
-  xscreensaver xscreensaver-data-extra passwd procps
+  xscreensaver xscreensaver-data-extra passwd procps python3-gi libpam-modules gcc
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb
   clang libclang-rt-dev

@@ -73,6 +73,9 @@ chmod 0755 "${elf_files[@]}"
 
 # Depends comes from the libraries the programs link, as dpkg-shlibdeps finds them.
 mkdir -p "$stage/DEBIAN"
+# What lies in /etc is the administrator's to change, and dpkg keeps their changes.
+(cd "$stage" && find etc -type f | sort | sed 's|^|/|') >"$stage/DEBIAN/conffiles"
+chmod 0644 "$stage/DEBIAN/conffiles"
 cp "$root/packaging/debian/control" "$root/packaging/debian/changelog" "$control/debian/"
 (
     cd "$control"

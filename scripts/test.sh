@@ -85,8 +85,9 @@ step "web page" bash "$root/tests/web/run.sh" "$build/native/brinewhistle"
 
 # The Linux program's X11 window and XScreenSaver hack under Xvfb (the hack also under the
 # real xscreensaver, run as a user made for it); the full-screen window, DPI, window
-# properties and hidden windows as a desktop sees them; the desktop background.
-for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh; do
+# properties and hidden windows as a desktop sees them; the desktop background; the idle
+# saver on the server's own screen saver.
+for script in x11_window.sh x11_hack.sh x11_desktop.sh x11_wallpaper.sh x11_idle.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 
@@ -95,8 +96,10 @@ done
 # GNOME's mutter headless (no layer-shell), each run as an unprivileged user; what a
 # compositor may do at any time (outputs unplugged under a nested sway, events through a
 # proxy of our own); then the matrix of whichever of KWin, labwc, weston, cage, mutter and
-# sway are installed.
-for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_hostile.sh wayland_matrix.sh; do
+# sway are installed; the idle saver under sway, labwc, KWin and cage, and the locked
+# saver under sway and labwc (in the second leg's root only, where its test user is made).
+for script in wayland_saver.sh wayland_wallpaper.sh wayland_window.sh wayland_gnome.sh wayland_hostile.sh wayland_matrix.sh \
+    wayland_idle.sh wayland_lock.sh; do
   step "e2e $script" bash "$root/tests/e2e/$script" "$build/native/brinewhistle"
 done
 

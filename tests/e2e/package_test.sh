@@ -35,9 +35,11 @@ dpkg-deb -x "$deb" "$tmp/deb" || e2e_die "dpkg-deb cannot unpack $deb"
 program=$tmp/deb/usr/bin/brinewhistle
 help=$("$program" --help 2>&1)
 
-expected="/usr/bin/brinewhistle
+expected="/etc/pam.d/brinewhistle
+/usr/bin/brinewhistle
 /usr/libexec/xscreensaver/brinewhistle
 /usr/share/applications/brinewhistle.desktop
+/usr/share/brinewhistle/autostart/brinewhistle-idle.desktop
 /usr/share/brinewhistle/web/LICENSE-GoMono.txt
 /usr/share/brinewhistle/web/index.html
 /usr/share/doc/brinewhistle/changelog.gz
@@ -72,6 +74,20 @@ fi
 for library in libwayland-client0 libxkbcommon0 libdecor-0-0; do
     if [[ $depends == *"$library"* ]]; then e2e_pass "Depends names $library"; else e2e_fail "Depends lacks $library"; fi
 done
+# The lock checks passwords through PAM, GNOME's idle monitor and logind are asked over
+# D-Bus (sd-bus), the X server's screen saver through libXss.
+for library in libpam0g libsystemd0 libxss1; do
+    if [[ $depends == *"$library"* ]]; then e2e_pass "Depends names $library"; else e2e_fail "Depends lacks $library"; fi
+done
+expect_eq "the PAM service is a conffile" "$(dpkg-deb --info "$deb" conffiles)" \
+    /etc/pam.d/brinewhistle
+pam_file=$tmp/deb/etc/pam.d/brinewhistle
+expect_eq "the PAM service takes the system's common auth" "$(grep -v '^#' "$pam_file" | grep .)" "@include common-auth"
+autostart=$tmp/deb/usr/share/brinewhistle/autostart/brinewhistle-idle.desktop
+expect_eq "the autostart entry starts the idle saver, locking" "$(sed -n 's/^Exec=//p' "$autostart")" \
+    "brinewhistle --idle 300 --lock"
+expect_eq "the autostart entry is not where desktops start entries by themselves" \
+    "$(dpkg-deb -c "$deb" | grep -c 'xdg/autostart')" 0
 expect_eq "Recommends libdecor's frame plugin" "$(dpkg-deb -f "$deb" Recommends)" libdecor-0-plugin-1-cairo
 
 if readelf -S "$program" | grep -qE '\.symtab|\.debug_'; then e2e_fail "/usr/bin/brinewhistle is not stripped"; else e2e_pass "/usr/bin/brinewhistle stripped"; fi
