@@ -43,7 +43,7 @@ public:
         if (sd_bus_match_signal(bus_, &sessionSlot_, nullptr, kSessionPath, kPropertiesInterface, "PropertiesChanged",
                                 &SdBusMonitor::onSessionChanged, this) >= 0) {
             uint32_t actions = 0;
-            sd_bus_error failure = SD_BUS_ERROR_NULL;
+            sd_bus_error failure{};  // what SD_BUS_ERROR_NULL, a C compound literal, spells
             if (sd_bus_get_property_trivial(bus_, kSessionService, kSessionPath, kSessionService, "InhibitedActions",
                                             &failure, 'u', &actions) >= 0) {
                 setInhibited((actions & kInhibitIdle) != 0);

@@ -13,7 +13,7 @@ bool lockSessionThroughLogind(std::string& error) {
     }
     // A logind that does not answer holds the saver's start only this long.
     sd_bus_set_method_call_timeout(bus, 5'000'000);
-    sd_bus_error failure = SD_BUS_ERROR_NULL;
+    sd_bus_error failure{};  // what SD_BUS_ERROR_NULL, a C compound literal, spells
     sd_bus_message* reply = nullptr;
     // "auto": the session this process belongs to, else its user's display session.
     status = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto",

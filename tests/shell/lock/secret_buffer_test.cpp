@@ -27,6 +27,13 @@ long lockedKilobytes() {
 }
 
 TEST(SecretBuffer, LivesInMemoryLockedAgainstSwapping) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock do nothing";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer makes mlock do nothing";
+#endif
+#endif
     const long before = lockedKilobytes();
     {
         SecretBuffer secret;
