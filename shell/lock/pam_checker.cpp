@@ -23,8 +23,9 @@ struct Conversation {
 // The answer PAM frees: a copy of the password in memory locked against swapping.
 char* lockedCopy(const char* password) {
     const size_t size = std::strlen(password) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
+    char* copy = static_cast<char*>(std::calloc(1, size));
     if (!copy) return nullptr;
+    // Locked before the password is in it.
     mlock(copy, size);
     std::memcpy(copy, password, size);
     return copy;
