@@ -4,8 +4,8 @@
 
 namespace bw {
 
-bool runConfigurationDialog(HWND parent, common::SaverSettings& settings) {
-    CbrinewhistleDlg dialog(parent);
+bool runConfigurationDialog(HWND parent, common::SaverSettings& settings, SharedAquarium aquarium) {
+    CbrinewhistleDlg dialog(parent, aquarium);
     dialog.nbpoisson = settings.nbpoisson;
     dialog.sansEau = settings.sansEau;
     dialog.exitOnlyOnESC = settings.exitOnlyOnESC;
