@@ -9,7 +9,7 @@
 #include "shell/windows/registry_profile.h"
 #include "shell/windows_rules/command_line.h"
 
-namespace bw {
+namespace bw::windows {
 
 using windows_rules::LaunchMode;
 using windows_rules::LaunchRequest;
@@ -66,7 +66,7 @@ CbrinewhistleApp::~CbrinewhistleApp() {
 bool CbrinewhistleApp::initInstance() {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    const win::RegistryProfile profile(L"VANTOR", applicationTitle(instance()));
+    const RegistryProfile profile(L"VANTOR", applicationTitle(instance()));
 
     const LaunchRequest request = windows_rules::parseCommandLine(lowerCased(commandLine()));
 
@@ -100,7 +100,7 @@ bool CbrinewhistleApp::initInstance() {
 
 int CbrinewhistleApp::exitInstance() {
     saverWindow_.reset();
-    return win::Application::exitInstance();
+    return Application::exitInstance();
 }
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -13,9 +13,9 @@
 #include "shell/windows/saver_window.h"
 #include "shell/windows/shared_aquarium.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CbrinewhistleApp : public win::Application {
+class CbrinewhistleApp : public Application {
 public:
     CbrinewhistleApp();
     ~CbrinewhistleApp() override;
@@ -33,4 +33,4 @@ private:
     std::unique_ptr<CSaverWindow> saverWindow_;
 };
 
-}  // namespace bw
+}  // namespace bw::windows

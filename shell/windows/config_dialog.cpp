@@ -11,7 +11,7 @@
 #include "shell/windows_rules/credits_text.h"
 #include "shell/windows_rules/dpi_scaling.h"
 
-namespace bw {
+namespace bw::windows {
 
 using windows_rules::DialogRect;
 using windows_rules::scaleForDpi;
@@ -63,13 +63,13 @@ LRESULT CALLBACK previewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 CbrinewhistleDlg::CbrinewhistleDlg(HWND parent, SharedAquarium aquarium)
-    : win::Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
+    : Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
       icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       shared_(aquarium) {}
 
 CbrinewhistleDlg::~CbrinewhistleDlg() { stopPreview(); }
 
-void CbrinewhistleDlg::doDataExchange(win::DataExchange& exchange) {
+void CbrinewhistleDlg::doDataExchange(DataExchange& exchange) {
     exchange.integerText(IDC_FISH_COUNT, nbpoisson, windows_rules::kFishCountMin, windows_rules::kFishCountMax);
     exchange.text(IDC_PREVIEW, creditsText_);
     exchange.checkBox(IDC_HIDE_WATER, sansEau);
@@ -79,7 +79,7 @@ void CbrinewhistleDlg::doDataExchange(win::DataExchange& exchange) {
 }
 
 bool CbrinewhistleDlg::onInitDialog() {
-    win::Dialog::onInitDialog();
+    Dialog::onInitDialog();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (HMENU systemMenu = GetSystemMenu(hwnd(), FALSE)) {
@@ -94,8 +94,8 @@ bool CbrinewhistleDlg::onInitDialog() {
 
     creditsText_ = windows_rules::kCreditsText;
     updateData(false);
-    dpi_ = win::windowDpi(hwnd());
-    win::takeOverDialogDpiChanges(hwnd());
+    dpi_ = windowDpi(hwnd());
+    takeOverDialogDpiChanges(hwnd());
 
     if (HWND preview = item(IDC_PREVIEW)) {
         // The first size is the smallest; the preview keeps its right and bottom margins.
@@ -125,7 +125,7 @@ void CbrinewhistleDlg::startPreview() {
     options.configuredFishCount = 1;
     options.hideWater = sansEau != 0;
     options.density = 0.15;
-    shared_.startIn(preview, win::windowDpi(preview), options);
+    shared_.startIn(preview, windowDpi(preview), options);
 }
 
 void CbrinewhistleDlg::stopPreview() { shared_.aquarium.stop(); }
@@ -133,13 +133,13 @@ void CbrinewhistleDlg::stopPreview() { shared_.aquarium.stop(); }
 void CbrinewhistleDlg::onOK() {
     KillTimer(hwnd(), kPreviewTimerId);
     stopPreview();
-    win::Dialog::onOK();
+    Dialog::onOK();
 }
 
 void CbrinewhistleDlg::onCancel() {
     KillTimer(hwnd(), kPreviewTimerId);
     stopPreview();
-    win::Dialog::onCancel();
+    Dialog::onCancel();
 }
 
 LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -194,7 +194,7 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return win::Dialog::windowProc(message, wParam, lParam);
+    return Dialog::windowProc(message, wParam, lParam);
 }
 
 void CbrinewhistleDlg::onSize(int width, int height) {
@@ -303,4 +303,4 @@ bool CbrinewhistleDlg::preTranslateMessage(MSG& message) {
     return false;
 }
 
-}  // namespace bw
+}  // namespace bw::windows

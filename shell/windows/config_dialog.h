@@ -15,9 +15,9 @@
 #include "shell/windows/shared_aquarium.h"
 #include "shell/windows_rules/dialog_rules.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CbrinewhistleDlg : public win::Dialog {
+class CbrinewhistleDlg : public Dialog {
 public:
     // The preview shows the process's aquarium.
     CbrinewhistleDlg(HWND parent, SharedAquarium aquarium);
@@ -35,7 +35,7 @@ public:
 
 protected:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void doDataExchange(win::DataExchange& exchange) override;
+    void doDataExchange(DataExchange& exchange) override;
     bool preTranslateMessage(MSG& message) override;
     bool onInitDialog() override;
     void onOK() override;
@@ -64,4 +64,4 @@ private:
     HWND keyEdit_ = nullptr;
 };
 
-}  // namespace bw
+}  // namespace bw::windows

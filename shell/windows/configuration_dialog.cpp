@@ -2,7 +2,7 @@
 #include "shell/windows/config_dialog.h"
 #include "shell/windows/configuration.h"
 
-namespace bw {
+namespace bw::windows {
 
 bool runConfigurationDialog(HWND parent, common::SaverSettings& settings, SharedAquarium aquarium) {
     CbrinewhistleDlg dialog(parent, aquarium);
@@ -16,4 +16,4 @@ bool runConfigurationDialog(HWND parent, common::SaverSettings& settings, Shared
     return true;
 }
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -4,7 +4,7 @@
 #include "shell/windows_rules/dialog_placement.h"
 #include "shell/windows_rules/dialog_rules.h"
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 // The dialog being created: its window is attached at the first call of the dialog
@@ -284,4 +284,4 @@ LRESULT CALLBACK Dialog::subclassProc(HWND hwnd, UINT message, WPARAM wParam, LP
     return result;
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

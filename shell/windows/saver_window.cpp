@@ -3,7 +3,7 @@
 #include "resources/resource_ids.h"
 #include "shell/windows/dpi.h"
 
-namespace bw {
+namespace bw::windows {
 
 using common::PointerWatch;
 using common::ScreenPoint;
@@ -106,7 +106,7 @@ LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 void CSaverWindow::startSceneHere() {
     // Cells keep their size in inches: the full-screen picture at the primary monitor's
     // DPI, the preview at that of the monitor it is on.
-    const UINT dpi = isPreview_ ? win::windowDpi(hwnd()) : win::primaryMonitorDpi();
+    const UINT dpi = isPreview_ ? windowDpi(hwnd()) : primaryMonitorDpi();
     StartOptions options = common::saverStart(settings_, kTimerMs);
     options.density = isPreview_ ? 0.15 : -1.0;
     shared_.startIn(hwnd(), dpi, options);
@@ -127,7 +127,7 @@ void CSaverWindow::onDisplayChange() {
 void CSaverWindow::onPowerBroadcast(WPARAM event, LPARAM lParam) {
     uint32_t value = 0;
     const bool displayState =
-        event == PBT_POWERSETTINGCHANGE && win::DisplayStateNotification::readDisplayState(lParam, value);
+        event == PBT_POWERSETTINGCHANGE && DisplayStateNotification::readDisplayState(lParam, value);
     switch (power_.onPowerBroadcast(event, displayState, value)) {
     case PowerAction::None:
         break;
@@ -209,4 +209,4 @@ void CSaverWindow::clickNudge() {
     SetCursorPos(target.x, target.y);
 }
 
-}  // namespace bw
+}  // namespace bw::windows

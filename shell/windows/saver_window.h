@@ -18,9 +18,9 @@
 #include "shell/windows_rules/display_power.h"
 #include "shell/windows_rules/saver_messages.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CSaverWindow : public win::Window {
+class CSaverWindow : public Window {
 public:
     CSaverWindow(SharedAquarium aquarium, const common::SaverSettings& settings)
         : shared_(aquarium), settings_(settings) {}
@@ -58,7 +58,7 @@ private:
     HCURSOR hiddenCursor_ = nullptr;
     HCURSOR hookCursor_ = nullptr;
     windows_rules::DisplayPowerWatch power_;
-    win::DisplayStateNotification displayState_;
+    DisplayStateNotification displayState_;
 };
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -10,7 +10,7 @@
 #include "display/gdi/gdi_backend.h"
 #include "display/text_renderer.h"
 
-namespace bw {
+namespace bw::windows {
 
 struct SharedAquarium {
     Aquarium& aquarium;
@@ -31,4 +31,4 @@ struct SharedAquarium {
     }
 };
 
-}  // namespace bw
+}  // namespace bw::windows
