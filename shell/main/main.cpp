@@ -69,10 +69,10 @@ pictures::Still stillOf(const ProgramOptions& options, const common::SaverSettin
     return pictures::Still{.settings = settings, .seed = options.seed, .ticks = options.ticks};
 }
 
-// What both window systems' front ends are told: the same fields in configs of their own.
-template <typename Config>
-Config frontEndConfig(const ProgramOptions& options, const common::SaverSettings& settings) {
-    Config config;
+// What the X11 and Wayland configs both take from the command line.
+template <typename WindowConfig>
+[[maybe_unused]] WindowConfig windowConfig(const ProgramOptions& options, const common::SaverSettings& settings) {
+    WindowConfig config;
     config.settings = settings;
     config.seed = options.seed;
     if (options.font) config.font = *options.font;
@@ -102,7 +102,7 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
             const std::shared_ptr<wayland::Client> client = wayland::connect(error);
             connected = client != nullptr;
             if (!client) return 1;
-            const auto config = frontEndConfig<wayland::WaylandConfig>(options, settings);
+            const auto config = windowConfig<wayland::WaylandConfig>(options, settings);
             switch (options.mode) {
                 case RunMode::Window: status = wayland::runWindow(*client, config); break;
                 case RunMode::FullScreen:
@@ -121,7 +121,7 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
 int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const common::SaverSettings& settings,
              [[maybe_unused]] const std::string& waylandFailure) {
     if constexpr (kHaveX11) {
-        auto config = frontEndConfig<x11::X11Config>(options, settings);
+        auto config = windowConfig<x11::X11Config>(options, settings);
         config.waylandFailure = waylandFailure;
         switch (options.mode) {
             case RunMode::Window: return endedBySignalOr(x11::runWindow(config));
@@ -166,7 +166,7 @@ int runHack([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] con
         return 2;
     }
     if constexpr (kHaveX11) {
-        auto config = frontEndConfig<x11::X11Config>(options, settings);
+        auto config = windowConfig<x11::X11Config>(options, settings);
         config.hackWindow = choice.windowId;
         return endedBySignalOr(x11::runHack(config));
     }
