@@ -10,6 +10,7 @@
 #   killed     SIGKILL leaves the session locked, and a second --lock takes it over;
 #   --idle     locks after the idle time, unlocks with the password and locks again;
 #              SIGTERM ends it with status 0 and leaves the session locked;
+#   traced     WAYLAND_DEBUG=1 is ignored with one line: no trace shows the keys typed;
 # and, under sway, what a hostile world does while it is locked: a PAM service that
 # denies everyone, one whose module is missing, a password of 100 kB, keys held down, an
 # output unplugged (and another plugged in), the compositor gone. None unlocks without
@@ -166,6 +167,20 @@ cell_idle_lock() {
     lk_unlock "--lock takes the idle saver's lock over"
 }
 
+# A protocol trace would print every key of the password typed: --lock goes without one.
+cell_traced() {
+    WAYLAND_DEBUG=1 lk_start --lock --no-water --seed 5
+    lk_locked || { lk_check "locked with WAYLAND_DEBUG=1" false; wl_end; return 1; }
+    wtype 'not the password'
+    wtype -k Return
+    wl_wait_alive 15 lk_warned
+    lk_unlock "WAYLAND_DEBUG=1" 1
+    lk_check "WAYLAND_DEBUG=1: its one line says the trace is off ($(head -c 200 "$WL_TMP/err"))" \
+        grep -q 'ignores WAYLAND_DEBUG' "$WL_TMP/err"
+    lk_check "WAYLAND_DEBUG=1: no protocol trace, no key events ($(wl_trace_count .) trace lines)" \
+        sh -c "[ $(wl_trace_count .) -eq 0 ] && ! grep -q -e 'wl_keyboard' -e 'not the password' -e '$LK_PASSWORD' '$WL_TMP/err'"
+}
+
 # --- what a hostile world does while it is locked (under sway)
 cell_hostile_pam() {
     lk_pam "auth requisite pam_deny.so"
@@ -253,7 +268,7 @@ for compositor in sway labwc; do
         continue
     fi
     lk_desktop
-    cell_lock && cell_killed && cell_idle_lock
+    cell_lock && cell_killed && cell_idle_lock && cell_traced
     if [ "$compositor" = sway ]; then
         cell_hostile_pam
         cell_hostile_keys
