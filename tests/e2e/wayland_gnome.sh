@@ -6,7 +6,8 @@
 # says in one line that it needs a background layer. The idle saver waits on GNOME's idle
 # monitor there (mutter has no ext-idle-notify): its watch fires and the saver shows; an
 # "idle" inhibitor of GNOME's session manager (a stand-in on the same bus) holds it back
-# until it goes; --lock says in one line to use GNOME's own lock.
+# until it goes; --lock says in one line to use GNOME's own lock (with --idle it goes on
+# and the saver shows).
 # Usage: tests/e2e/wayland_gnome.sh path/to/brinewhistle
 . "$(dirname "$0")/wayland_lib.sh"
 wl_setup "${1:-}"
@@ -83,6 +84,21 @@ exec {gn_hold}>&-
 status=$?
 wl_check "--lock: status 2 and one line ($(head -1 "$WL_TMP/err"))" \
     sh -c "[ $status -eq 2 ] && [ \$(wc -l <'$WL_TMP/err') -eq 1 ] && grep -q \"desktop's own lock\" '$WL_TMP/err'"
+# With --idle it goes on, under GNOME's own lock; it draws (ten wake-ups a second) though
+# it writes no trace, which --lock turns off.
+"${as_bus_user[@]}" "$WL_BIN" --idle 2 --lock --seed 8 >"$WL_TMP/out" 2>"$WL_TMP/err" &
+PID=$!
+WL_PIDS+=("$PID")
+said_lock() { head -1 "$WL_TMP/err" | grep -q 'loginctl lock-session'; }
+drawing() { [ "$(wl_wakeups_over "$PID" 1)" -ge 5 ]; }
+lock_line_then_saver() { wl_wait_alive 5 said_lock && wl_wait_alive 20 drawing; }
+wl_check "--idle --lock: one line on the desktop's own lock, and the saver shows" lock_line_then_saver
+kill -TERM "$PID"
+# (It says more here, where no logind answers its lock: the status is the point.)
+status=
+wl_wait_gone "$PID" 5 >/dev/null && { wait "$PID"; status=$?; }
+wl_check "--idle --lock: SIGTERM ends it with status ${status:-(still running)}" [ "$status" = 0 ]
+wl_end
 
 "$WL_BIN" --wallpaper >"$WL_TMP/out" 2>"$WL_TMP/err"
 status=$?
