@@ -87,6 +87,8 @@ public:
     static void markOwnSurface(wl_surface* surface);
     // A keymap arrived that xkbcommon could not read; keys then fall back to evdev codes.
     bool keymapFailed() const { return keymapFailed_; }
+    // The pointer is over one of this client's surfaces (libdecor's frame among them).
+    bool pointerOverUs() const { return pointerSurface_ != nullptr; }
 
     // One line on what ended the connection, or empty while it works.
     std::string connectionError() const;

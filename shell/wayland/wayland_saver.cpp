@@ -234,8 +234,12 @@ void SaverSink::pointerAt(wl_surface* surface, double x, double y) {
     }
 }
 
-// The compositor's connection in the one event loop: what it sent is read and dispatched
-// after each wait, in libwayland's prepare-read protocol.
+// The compositor's connection in the one event loop. While aquariums tick, the loop wakes
+// only for their ticks (and signals), and what the compositor sent meanwhile is read and
+// dispatched then: one wake-up a tick, input taken within a tick. Otherwise (every surface
+// out of sight or waiting for its size, or a window under the pointer, whose frame must
+// answer at once) it also wakes for whatever the compositor sends. In libwayland's
+// prepare-read protocol.
 class Connection {
 public:
     Connection(Client& client, posix::EventLoop& loop) : display_(client.display()), loop_(loop) {
@@ -247,13 +251,13 @@ public:
         });
     }
 
-    // Waits up to timeoutMs (-1: until something comes) or a signal, reading and
-    // dispatching what came. False when the connection broke.
-    bool pump(int timeoutMs) {
-        while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) return false;
-        }
-        short events = POLLIN;
+    // Waits up to timeoutMs (-1: until something comes) or a signal, and while
+    // watchSocket also until the compositor sends something; then reads and dispatches
+    // all it sent. False when the connection broke.
+    bool pump(int timeoutMs, bool watchSocket) {
+        if (!prepareRead()) return false;
+        // Without POLLIN poll still says when the connection breaks.
+        short events = watchSocket ? POLLIN : 0;
         if (wl_display_flush(display_) < 0) {
             if (errno != EAGAIN) {
                 wl_display_cancel_read(display_);
@@ -266,12 +270,33 @@ public:
         reading_ = true;
         broken_ = false;
         loop_.wait(timeoutMs);
-        if (reading_) wl_display_cancel_read(display_);
+        // Reading takes what came without waiting for more.
+        if (reading_ && wl_display_read_events(display_) < 0) broken_ = true;
         reading_ = false;
-        return !broken_ && wl_display_dispatch_pending(display_) >= 0;
+        if (broken_ || wl_display_dispatch_pending(display_) < 0) return false;
+        // What did not fit libwayland's buffer at once.
+        for (int more = 0; more < kMostReads && readable(); ++more) {
+            if (!prepareRead() || wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
+    static constexpr int kMostReads = 16;
+
+    bool prepareRead() {
+        while (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) return false;
+        }
+        return true;
+    }
+    bool readable() const {
+        pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+    }
+
     wl_display* display_;
     posix::EventLoop& loop_;
     size_t watch_ = 0;
@@ -362,7 +387,8 @@ int run(Client& client, const WaylandConfig& config, Mode mode) {
             status = 1;
             break;
         }
-        if (!connection.pump(timeout)) {
+        const bool windowInUse = mode == Mode::Window && client.pointerOverUs();
+        if (!connection.pump(timeout, timeout < 0 || windowInUse)) {
             error = client.connectionError();
             std::fprintf(stderr, "%s\n", error.empty() ? "brinewhistle: lost the connection to the Wayland compositor"
                                                        : error.c_str());
