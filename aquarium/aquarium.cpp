@@ -18,19 +18,19 @@ AquariumState stateWith(RandomSource random, MonotonicClock clock) {
 }  // namespace
 
 Aquarium::Aquarium(RandomSource random, MonotonicClock clock)
-    : state_(stateWith(std::move(random), std::move(clock))), scene_(state_, grid_) {
+    : state_(stateWith(std::move(random), std::move(clock))), scene_(std::make_unique<Scene>(state_, grid_)) {
     plugCreatureRoutines(state_, templates_);
 }
 
 void Aquarium::start(Presenter& presenter, const StartOptions& options) {
-    if (scene_.started) stopScene(scene_);
-    startScene(scene_, presenter, options);
+    if (scene_->started) stopScene(*scene_);
+    startScene(*scene_, presenter, options);
 }
 
-void Aquarium::step() { stepScene(scene_); }
+void Aquarium::step() { stepScene(*scene_); }
 
-void Aquarium::stop() { stopScene(scene_); }
+void Aquarium::stop() { stopScene(*scene_); }
 
-void Aquarium::resumeAfterPause() { bw::resumeAfterPause(scene_); }
+void Aquarium::resumeAfterPause() { bw::resumeAfterPause(*scene_); }
 
 }  // namespace bw

@@ -5,6 +5,8 @@
 // the Windows saver and its dialog share one for the process. Two aquariums share nothing.
 #pragma once
 
+#include <memory>
+
 #include "creatures/catalogue.h"
 #include "display/aquarium_view.h"
 #include "display/palette.h"
@@ -31,10 +33,10 @@ public:
     void step();
     void stop();
     void resumeAfterPause();
-    bool started() const { return scene_.started; }
+    bool started() const { return scene_->started; }
 
-    Scene& scene() { return scene_; }
-    const Scene& scene() const { return scene_; }
+    Scene& scene() { return *scene_; }
+    const Scene& scene() const { return *scene_; }
     AquariumState& state() { return state_; }
     const AquariumState& state() const { return state_; }
     // The templates, made now if no start has made them yet.
@@ -48,7 +50,9 @@ private:
     CellGrid grid_;
     Palette palette_ = BasePalette;
     // Last: it holds references to the state and the grid.
-    Scene scene_;
+    // The scene holds the sprite pool, tens of kilobytes: on the heap, so an aquarium may
+    // live on any stack (WebAssembly's is 64 kB).
+    std::unique_ptr<Scene> scene_;
 };
 
 }  // namespace bw

@@ -6,6 +6,14 @@
 # adds Node flags (--experimental-wasm-threads) that a newer Node refuses.
 find_program(BW_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${BW_NODE})
+# One stack size for every program, whatever emscripten's default (5 MB up to 3.1.26,
+# 64 kB after): the tests keep scenes of tens of kilobytes on theirs. The setting's name
+# changed on the way.
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.25)
+  add_link_options(-sTOTAL_STACK=1048576)
+else()
+  add_link_options(-sSTACK_SIZE=1048576)
+endif()
 
 add_subdirectory(engine)
 add_subdirectory(creatures)

@@ -8,7 +8,7 @@ set_target_properties(brinewhistle PROPERTIES OUTPUT_NAME brinewhistle SUFFIX .s
 target_include_directories(brinewhistle PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(brinewhistle PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BW_WARNINGS}>)
 # bw_version's folder is also where the resource script finds bw_version.h.
-target_link_libraries(brinewhistle PRIVATE bw_version bw_windows_rules bw_shell_common bw_creatures bw_display_gdi bw_display bw_engine
+target_link_libraries(brinewhistle PRIVATE bw_version bw_windows_rules bw_shell_common bw_aquarium bw_creatures bw_display_gdi bw_display bw_engine
                       comctl32 gdi32 user32 advapi32 bcrypt)
 target_link_options(brinewhistle PRIVATE -static)
 # The resource script pulls in every other file of resources/ by name (icon, cursors,

@@ -18,6 +18,7 @@ jobs="$(nproc)"
 passed=0
 failed=0
 failures=()
+timings=()
 leg=0
 [ "${1:-}" = --leg ] && leg=1
 
@@ -37,8 +38,10 @@ fi
 
 step() {  # step NAME COMMAND...: runs one check and keeps the tally
   local name="$1"; shift
+  local started=$SECONDS
   echo "=== $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+  timings+=("$((SECONDS - started)) s  $name")
 }
 
 ctest_suite() {  # ctest_suite BUILD_DIR [CTEST_ARGS...]: adds ctest's own counts to the tally
@@ -140,6 +143,13 @@ if [ -n "$second_pid" ]; then
 fi
 
 echo
+# Where the time went: each step's wall time, then the whole run's and the processor time
+# of everything it started (what a machine with fewer cores would have to share out).
+printf '%s\n' "${timings[@]}" | sort -rn | head -12
+# (times in this shell itself: in a pipe it would be a subshell's, which started nothing)
+times >"$build/times.txt"
+cpu=$(tail -1 "$build/times.txt" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, part, "m"); t += part[1] * 60 + part[2] } printf "%.0f", t }')
+echo "the whole run: $SECONDS s; processor time of what it started: $cpu s"
 [ ${#failures[@]} -eq 0 ] || printf 'FAILED: %s\n' "${failures[@]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

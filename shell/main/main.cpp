@@ -69,21 +69,10 @@ pictures::Still stillOf(const ProgramOptions& options, const common::SaverSettin
     return pictures::Still{.settings = settings, .seed = options.seed, .ticks = options.ticks};
 }
 
-[[maybe_unused]] x11::X11Config x11Config(const ProgramOptions& options, const common::SaverSettings& settings) {
-    x11::X11Config config;
-    config.settings = settings;
-    config.seed = options.seed;
-    if (options.font) config.font = *options.font;
-    config.dpi = options.dpi;
-    if (options.geometryGiven) {
-        config.width = options.width;
-        config.height = options.height;
-    }
-    return config;
-}
-
-[[maybe_unused]] wayland::WaylandConfig waylandConfig(const ProgramOptions& options, const common::SaverSettings& settings) {
-    wayland::WaylandConfig config;
+// What the X11 and Wayland configs both take from the command line.
+template <typename WindowConfig>
+[[maybe_unused]] WindowConfig windowConfig(const ProgramOptions& options, const common::SaverSettings& settings) {
+    WindowConfig config;
     config.settings = settings;
     config.seed = options.seed;
     if (options.font) config.font = *options.font;
@@ -111,7 +100,7 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
             const std::shared_ptr<wayland::Client> client = wayland::connect(error);
             connected = client != nullptr;
             if (!client) return 1;
-            const wayland::WaylandConfig config = waylandConfig(options, settings);
+            const auto config = windowConfig<wayland::WaylandConfig>(options, settings);
             switch (options.mode) {
                 case RunMode::Window: status = wayland::runWindow(*client, config); break;
                 case RunMode::FullScreen: status = wayland::runFullScreen(*client, config); break;
@@ -128,7 +117,7 @@ int runOnWayland([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]
 int runOnX11([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] const common::SaverSettings& settings,
              [[maybe_unused]] const std::string& waylandFailure) {
     if constexpr (kHaveX11) {
-        x11::X11Config config = x11Config(options, settings);
+        auto config = windowConfig<x11::X11Config>(options, settings);
         config.waylandFailure = waylandFailure;
         switch (options.mode) {
             case RunMode::Window: return endedBySignalOr(x11::runWindow(config));
@@ -162,7 +151,7 @@ int runHack([[maybe_unused]] const ProgramOptions& options, [[maybe_unused]] con
         return 2;
     }
     if constexpr (kHaveX11) {
-        x11::X11Config config = x11Config(options, settings);
+        auto config = windowConfig<x11::X11Config>(options, settings);
         config.hackWindow = choice.windowId;
         return endedBySignalOr(x11::runHack(config));
     }

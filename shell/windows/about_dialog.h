@@ -4,11 +4,11 @@
 #include "resources/dialog_ids.h"
 #include "shell/windows/dialog.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CAboutDlg : public win::Dialog {
+class CAboutDlg : public Dialog {
 public:
-    explicit CAboutDlg(HWND parent) : win::Dialog(IDD_ABOUTBOX, parent) {}
+    explicit CAboutDlg(HWND parent) : Dialog(IDD_ABOUTBOX, parent) {}
 };
 
-}  // namespace bw
+}  // namespace bw::windows

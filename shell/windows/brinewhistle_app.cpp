@@ -4,19 +4,21 @@
 
 #include <string>
 
-#include "creatures/aquarium.h"
-#include "engine/process_state.h"
 #include "resources/resource_ids.h"
 #include "shell/windows/configuration.h"
 #include "shell/windows/registry_profile.h"
 #include "shell/windows_rules/command_line.h"
 
-namespace bw {
+namespace bw::windows {
+
+using windows_rules::LaunchMode;
+using windows_rules::LaunchRequest;
+
 namespace {
 
 // The frame timing reads the high-resolution counter.
-void installPerformanceCounter() {
-    processState().clock = MonotonicClock{
+MonotonicClock performanceCounter() {
+    return MonotonicClock{
         [](int64_t& frequency) {
             LARGE_INTEGER value{};
             const bool ok = QueryPerformanceFrequency(&value) != 0;
@@ -52,23 +54,28 @@ HWND windowFromNumber(uint64_t number) {
 
 }  // namespace
 
-CbrinewhistleApp::~CbrinewhistleApp() = default;
+CbrinewhistleApp::CbrinewhistleApp()
+    : aquarium_(secureRandomSource(), performanceCounter()), renderer_(backend_, aquarium_.view()) {}
+
+// The aquarium stops before the renderer it draws through goes.
+CbrinewhistleApp::~CbrinewhistleApp() {
+    saverWindow_.reset();
+    aquarium_.stop();
+}
 
 bool CbrinewhistleApp::initInstance() {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    installPerformanceCounter();
-    installAquariumRoutines();
-    const win::RegistryProfile profile(L"VANTOR", applicationTitle(instance()));
+    const RegistryProfile profile(L"VANTOR", applicationTitle(instance()));
 
-    const LaunchRequest request = parseCommandLine(lowerCased(commandLine()));
+    const LaunchRequest request = windows_rules::parseCommandLine(lowerCased(commandLine()));
 
     common::SaverSettings settings;
     settings.nbpoisson = profile.getInt(common::kSettingsSection, common::kKeyFishCount, 6);
     settings.sansEau = profile.getInt(common::kSettingsSection, common::kKeyHideWater, 0);
     settings.exitOnlyOnESC = profile.getInt(common::kSettingsSection, common::kKeyExitOnlyOnEsc, 0);
 
-    const LaunchMode mode = launchModeOf(request);
+    const LaunchMode mode = windows_rules::launchModeOf(request);
     if (mode == LaunchMode::ConfigureOwned || mode == LaunchMode::ConfigureWithoutOwner) {
         HWND owner = nullptr;
         if (mode == LaunchMode::ConfigureOwned) {
@@ -76,7 +83,7 @@ bool CbrinewhistleApp::initInstance() {
             const HWND asked = windowFromNumber(request.configOwner);
             owner = asked && IsWindow(asked) ? asked : GetActiveWindow();
         }
-        if (runConfigurationDialog(owner, settings)) {
+        if (runConfigurationDialog(owner, settings, shared())) {
             profile.writeInt(common::kSettingsSection, common::kKeyFishCount, settings.nbpoisson);
             profile.writeInt(common::kSettingsSection, common::kKeyHideWater, settings.sansEau);
             profile.writeInt(common::kSettingsSection, common::kKeyExitOnlyOnEsc, settings.exitOnlyOnESC);
@@ -84,10 +91,7 @@ bool CbrinewhistleApp::initInstance() {
         return false;
     }
 
-    saverWindow_ = std::make_unique<CSaverWindow>();
-    saverWindow_->nbpoisson = settings.nbpoisson;
-    saverWindow_->sansEau = settings.sansEau;
-    saverWindow_->exitOnlyOnESC = settings.exitOnlyOnESC;
+    saverWindow_ = std::make_unique<CSaverWindow>(shared(), settings);
     const HWND parent = windowFromNumber(request.previewParent);
     if (!saverWindow_->createSaverWindow(mode == LaunchMode::Preview ? parent : nullptr)) return false;
     setMainWindow(saverWindow_.get());
@@ -96,7 +100,7 @@ bool CbrinewhistleApp::initInstance() {
 
 int CbrinewhistleApp::exitInstance() {
     saverWindow_.reset();
-    return win::Application::exitInstance();
+    return Application::exitInstance();
 }
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -4,7 +4,6 @@
 
 #include <ctime>
 
-#include "display/gdi/gdi_presenter.h"
 #include "resources/dialog_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/windows/about_dialog.h"
@@ -12,7 +11,11 @@
 #include "shell/windows_rules/credits_text.h"
 #include "shell/windows_rules/dpi_scaling.h"
 
-namespace bw {
+namespace bw::windows {
+
+using windows_rules::DialogRect;
+using windows_rules::scaleForDpi;
+
 namespace {
 
 constexpr UINT_PTR kPreviewSubclassId = 1;
@@ -48,22 +51,26 @@ bool mayDrawOverThePreview(UINT message, WPARAM wParam) {
     }
 }
 
-LRESULT CALLBACK previewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// The subclass's data is the dialog's SharedAquarium, which outlives the control.
+LRESULT CALLBACK previewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR aquarium) {
     const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
     // After the control has drawn: the next frame covers all of it again.
-    if (mayDrawOverThePreview(message, wParam)) gdiPresenter().invalidate(hwnd);
+    if (mayDrawOverThePreview(message, wParam)) reinterpret_cast<SharedAquarium*>(aquarium)->invalidate(hwnd);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &previewProc, kPreviewSubclassId);
     return result;
 }
 
 }  // namespace
 
-CbrinewhistleDlg::CbrinewhistleDlg(HWND parent)
-    : win::Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
-      icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+CbrinewhistleDlg::CbrinewhistleDlg(HWND parent, SharedAquarium aquarium)
+    : Dialog(IDD_BRINEWHISTLE_DIALOG, parent),
+      icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      shared_(aquarium) {}
 
-void CbrinewhistleDlg::doDataExchange(win::DataExchange& exchange) {
-    exchange.integerText(IDC_FISH_COUNT, nbpoisson, kFishCountMin, kFishCountMax);
+CbrinewhistleDlg::~CbrinewhistleDlg() { stopPreview(); }
+
+void CbrinewhistleDlg::doDataExchange(DataExchange& exchange) {
+    exchange.integerText(IDC_FISH_COUNT, nbpoisson, windows_rules::kFishCountMin, windows_rules::kFishCountMax);
     exchange.text(IDC_PREVIEW, creditsText_);
     exchange.checkBox(IDC_HIDE_WATER, sansEau);
     exchange.checkBox(IDC_EXIT_ON_ESC, exitOnlyOnESC);
@@ -72,7 +79,7 @@ void CbrinewhistleDlg::doDataExchange(win::DataExchange& exchange) {
 }
 
 bool CbrinewhistleDlg::onInitDialog() {
-    win::Dialog::onInitDialog();
+    Dialog::onInitDialog();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (HMENU systemMenu = GetSystemMenu(hwnd(), FALSE)) {
@@ -85,10 +92,10 @@ bool CbrinewhistleDlg::onInitDialog() {
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
-    creditsText_ = kCreditsText;
+    creditsText_ = windows_rules::kCreditsText;
     updateData(false);
-    dpi_ = win::windowDpi(hwnd());
-    win::takeOverDialogDpiChanges(hwnd());
+    dpi_ = windowDpi(hwnd());
+    takeOverDialogDpiChanges(hwnd());
 
     if (HWND preview = item(IDC_PREVIEW)) {
         // The first size is the smallest; the preview keeps its right and bottom margins.
@@ -103,7 +110,7 @@ bool CbrinewhistleDlg::onInitDialog() {
         GetWindowPlacement(preview, &placement);
         rightMargin_ = client.right - placement.rcNormalPosition.right;
         bottomMargin_ = client.bottom - placement.rcNormalPosition.bottom;
-        SetWindowSubclass(preview, &previewProc, kPreviewSubclassId, 0);
+        SetWindowSubclass(preview, &previewProc, kPreviewSubclassId, reinterpret_cast<DWORD_PTR>(&shared_));
         startPreview();
         SetTimer(hwnd(), kPreviewTimerId, kPreviewTimerMs, nullptr);
     }
@@ -111,30 +118,28 @@ bool CbrinewhistleDlg::onInitDialog() {
 }
 
 void CbrinewhistleDlg::startPreview() {
-    GdiPresenter& presenter = gdiPresenter();
-    presenter.attach(item(IDC_PREVIEW));
-    presenter.setStartFontHeight(startFontHeightForDpi(static_cast<int32_t>(win::windowDpi(item(IDC_PREVIEW)))));
+    const HWND preview = item(IDC_PREVIEW);
     StartOptions options;
     options.snapshotParent = true;
     options.baseIntervalMs = 50;
     options.configuredFishCount = 1;
     options.hideWater = sansEau != 0;
     options.density = 0.15;
-    startScene(scene_, presenter, options);
+    shared_.startIn(preview, windowDpi(preview), options);
 }
 
-void CbrinewhistleDlg::stopPreview() { stopScene(scene_); }
+void CbrinewhistleDlg::stopPreview() { shared_.aquarium.stop(); }
 
 void CbrinewhistleDlg::onOK() {
     KillTimer(hwnd(), kPreviewTimerId);
     stopPreview();
-    win::Dialog::onOK();
+    Dialog::onOK();
 }
 
 void CbrinewhistleDlg::onCancel() {
     KillTimer(hwnd(), kPreviewTimerId);
     stopPreview();
-    win::Dialog::onCancel();
+    Dialog::onCancel();
 }
 
 LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,11 +163,11 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_QUERYDRAGICON:
         return reinterpret_cast<LRESULT>(icon_);
     case WM_TIMER:
-        if (wParam == kPreviewTimerId) stepScene(scene_);
+        if (wParam == kPreviewTimerId) shared_.aquarium.step();
         break;
     case WM_POWERBROADCAST:
         // After sleep the preview's first tick would measure the whole sleep as one frame.
-        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) resumeAfterPause(scene_);
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) shared_.aquarium.resumeAfterPause();
         break;
     case WM_SIZE: {
         const LRESULT result = defaultProc(message, wParam, lParam);
@@ -175,7 +180,8 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZING:
         if (auto* rect = reinterpret_cast<RECT*>(lParam)) {
             DialogRect sized{rect->left, rect->top, rect->right, rect->bottom};
-            clampToMinimumSize(static_cast<SizingEdge>(wParam), sized, minWidth_, minHeight_);
+            windows_rules::clampToMinimumSize(static_cast<windows_rules::SizingEdge>(wParam), sized, minWidth_,
+                                              minHeight_);
             *rect = RECT{sized.left, sized.top, sized.right, sized.bottom};
         }
         break;
@@ -188,7 +194,7 @@ LRESULT CbrinewhistleDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return win::Dialog::windowProc(message, wParam, lParam);
+    return Dialog::windowProc(message, wParam, lParam);
 }
 
 void CbrinewhistleDlg::onSize(int width, int height) {
@@ -297,4 +303,4 @@ bool CbrinewhistleDlg::preTranslateMessage(MSG& message) {
     return false;
 }
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -11,17 +11,18 @@
 #include <string>
 
 #include "display/gdi/gdi_objects.h"
-#include "engine/scene.h"
 #include "shell/windows/dialog.h"
+#include "shell/windows/shared_aquarium.h"
 #include "shell/windows_rules/dialog_rules.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CbrinewhistleDlg : public win::Dialog {
+class CbrinewhistleDlg : public Dialog {
 public:
-    explicit CbrinewhistleDlg(HWND parent);
-    // Tears the scene down; the renderer was stopped by OK or Cancel already.
-    ~CbrinewhistleDlg() override = default;
+    // The preview shows the process's aquarium.
+    CbrinewhistleDlg(HWND parent, SharedAquarium aquarium);
+    // Stops the preview if OK or Cancel did not.
+    ~CbrinewhistleDlg() override;
 
     // The settings: set before doModal, read after IDOK.
     int32_t nbpoisson = 0;
@@ -34,7 +35,7 @@ public:
 
 protected:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void doDataExchange(win::DataExchange& exchange) override;
+    void doDataExchange(DataExchange& exchange) override;
     bool preTranslateMessage(MSG& message) override;
     bool onInitDialog() override;
     void onOK() override;
@@ -52,15 +53,15 @@ private:
     // The DPI the dialog is laid out for, and its font once a DPI change made one.
     UINT dpi_ = 96;
     gdi::OwnedObject font_;
-    Scene scene_;
+    SharedAquarium shared_;
     int32_t rightMargin_ = 10;
     int32_t bottomMargin_ = 10;
     int32_t minWidth_ = 0;
     int32_t minHeight_ = 0;
     std::string creditsText_;
     std::string keyEchoText_;
-    KeyCodeEcho keyEcho_;
+    windows_rules::KeyCodeEcho keyEcho_;
     HWND keyEdit_ = nullptr;
 };
 
-}  // namespace bw
+}  // namespace bw::windows

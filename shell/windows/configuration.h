@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include "shell/common/saver_settings.h"
+#include "shell/windows/shared_aquarium.h"
 
-namespace bw {
+namespace bw::windows {
 
-// Shows the dialog owned by parent (or by no window) with these settings; true when the
-// user confirmed with OK, with the edited values in settings.
-bool runConfigurationDialog(HWND parent, common::SaverSettings& settings);
+// Shows the dialog owned by parent (or by no window) with these settings, its preview
+// drawn with the process's aquarium; true when the user confirmed with OK, with the edited
+// values in settings.
+bool runConfigurationDialog(HWND parent, common::SaverSettings& settings, SharedAquarium aquarium);
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -2,10 +2,10 @@
 #include "shell/windows/config_dialog.h"
 #include "shell/windows/configuration.h"
 
-namespace bw {
+namespace bw::windows {
 
-bool runConfigurationDialog(HWND parent, common::SaverSettings& settings) {
-    CbrinewhistleDlg dialog(parent);
+bool runConfigurationDialog(HWND parent, common::SaverSettings& settings, SharedAquarium aquarium) {
+    CbrinewhistleDlg dialog(parent, aquarium);
     dialog.nbpoisson = settings.nbpoisson;
     dialog.sansEau = settings.sansEau;
     dialog.exitOnlyOnESC = settings.exitOnlyOnESC;
@@ -16,4 +16,4 @@ bool runConfigurationDialog(HWND parent, common::SaverSettings& settings) {
     return true;
 }
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -4,7 +4,7 @@
 #include "shell/windows_rules/dialog_placement.h"
 #include "shell/windows_rules/dialog_rules.h"
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 // The dialog being created: its window is attached at the first call of the dialog
@@ -28,7 +28,7 @@ std::string windowTextOf(HWND window) {
     return text;
 }
 
-ScreenRect screenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+windows_rules::ScreenRect screenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Centres the dialog on its owner, or on the work area of its monitor when it has no
 // owner that can be seen, keeping it inside that work area.
@@ -42,7 +42,8 @@ void centreOnOwner(HWND dialog) {
     GetMonitorInfoW(MonitorFromWindow(onOwner ? owner : dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
     RECT reference = monitor.rcWork;
     if (onOwner) GetWindowRect(owner, &reference);
-    const ScreenRect placed = centredDialog(screenRect(own), screenRect(reference), screenRect(monitor.rcWork));
+    const windows_rules::ScreenRect placed =
+        windows_rules::centredDialog(screenRect(own), screenRect(reference), screenRect(monitor.rcWork));
     SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -86,7 +87,7 @@ void DataExchange::integerText(int controlId, int32_t& value, int32_t minimum, i
         SetWindowTextA(item, std::to_string(value).c_str());
         return;
     }
-    const IntegerCheck check = checkIntegerField(windowTextOf(item), minimum, maximum);
+    const windows_rules::IntegerCheck check = windows_rules::checkIntegerField(windowTextOf(item), minimum, maximum);
     if (check.value) {
         value = *check.value;
     } else {
@@ -283,4 +284,4 @@ LRESULT CALLBACK Dialog::subclassProc(HWND hwnd, UINT message, WPARAM wParam, LP
     return result;
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace bw::win {
+namespace bw::windows {
 
 // One pass of data exchange. Loading writes values into the controls; saving reads the
 // controls back with validation. The first failure shows its message, puts the focus on
@@ -95,4 +95,4 @@ private:
     static std::vector<Dialog*> running_;
 };
 
-}  // namespace bw::win
+}  // namespace bw::windows

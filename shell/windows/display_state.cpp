@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 // GUID_CONSOLE_DISPLAY_STATE, spelled out so no GUID library is linked.
@@ -41,4 +41,4 @@ bool DisplayStateNotification::readDisplayState(LPARAM lParam, uint32_t& value) 
     return true;
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

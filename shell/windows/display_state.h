@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace bw::win {
+namespace bw::windows {
 
 class DisplayStateNotification {
 public:
@@ -27,4 +27,4 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-}  // namespace bw::win
+}  // namespace bw::windows

@@ -1,6 +1,6 @@
 #include "shell/windows/dpi.h"
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 // A function of a system library, or null where this Windows has none.
@@ -58,4 +58,4 @@ void takeOverDialogDpiChanges(HWND dialog) {
     if (setBehavior) setBehavior(dialog, kDialogDpiChangeDisableAll, kDialogDpiChangeDisableAll);
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

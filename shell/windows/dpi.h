@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace bw::win {
+namespace bw::windows {
 
 inline constexpr UINT kDefaultDpi = 96;
 
@@ -19,4 +19,4 @@ UINT primaryMonitorDpi();
 // 1703 and later would otherwise scale it too); does nothing where that does not exist.
 void takeOverDialogDpiChanges(HWND dialog);
 
-}  // namespace bw::win
+}  // namespace bw::windows

@@ -5,7 +5,7 @@
 
 namespace {
 
-bw::CbrinewhistleApp theApp;
+bw::windows::CbrinewhistleApp theApp;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 Application* gApplication = nullptr;
@@ -117,4 +117,4 @@ int Application::messageLoop() {
     }
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

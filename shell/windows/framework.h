@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace bw::win {
+namespace bw::windows {
 
 class Window {
 public:
@@ -76,4 +76,4 @@ private:
     int exitCode_ = 0;
 };
 
-}  // namespace bw::win
+}  // namespace bw::windows

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace bw::win {
+namespace bw::windows {
 namespace {
 
 // Section and key names are plain ASCII identifiers.
@@ -50,4 +50,4 @@ bool RegistryProfile::writeInt(const char* section, const char* key, int32_t val
     return status == ERROR_SUCCESS;
 }
 
-}  // namespace bw::win
+}  // namespace bw::windows

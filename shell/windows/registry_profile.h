@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace bw::win {
+namespace bw::windows {
 
 class RegistryProfile {
 public:
@@ -24,4 +24,4 @@ private:
     std::wstring application_;
 };
 
-}  // namespace bw::win
+}  // namespace bw::windows

@@ -1,10 +1,15 @@
 #include "shell/windows/saver_window.h"
 
-#include "display/gdi/gdi_presenter.h"
 #include "resources/resource_ids.h"
 #include "shell/windows/dpi.h"
 
-namespace bw {
+namespace bw::windows {
+
+using common::PointerWatch;
+using common::ScreenPoint;
+using windows_rules::PowerAction;
+using windows_rules::SaverAction;
+
 namespace {
 
 // The pointer reference lives as long as the process, not the window.
@@ -32,7 +37,7 @@ RECT virtualScreen() {
 
 }  // namespace
 
-CSaverWindow::~CSaverWindow() { stopScene(scene_); }
+CSaverWindow::~CSaverWindow() { shared_.aquarium.stop(); }
 
 bool CSaverWindow::createSaverWindow(HWND parent) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -60,8 +65,8 @@ bool CSaverWindow::createSaverWindow(HWND parent) {
 }
 
 LRESULT CSaverWindow::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const SaverDecision decision =
-        decideSaverMessage(message, wParam, SaverMode{isPreview_, exitOnlyOnESC != 0});
+    const windows_rules::SaverDecision decision = windows_rules::decideSaverMessage(
+        message, wParam, windows_rules::SaverMode{isPreview_, settings_.exitOnlyOnESC != 0});
     carryOut(decision.action);
     if (decision.answerZero) return 0;
 
@@ -99,19 +104,12 @@ LRESULT CSaverWindow::onCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSaverWindow::startSceneHere() {
-    GdiPresenter& presenter = gdiPresenter();
-    presenter.attach(hwnd());
     // Cells keep their size in inches: the full-screen picture at the primary monitor's
     // DPI, the preview at that of the monitor it is on.
-    const UINT dpi = isPreview_ ? win::windowDpi(hwnd()) : win::primaryMonitorDpi();
-    presenter.setStartFontHeight(startFontHeightForDpi(static_cast<int32_t>(dpi)));
-    StartOptions options;
-    options.snapshotParent = false;
-    options.baseIntervalMs = 100;
-    options.configuredFishCount = nbpoisson;
-    options.hideWater = sansEau != 0;
+    const UINT dpi = isPreview_ ? windowDpi(hwnd()) : primaryMonitorDpi();
+    StartOptions options = common::saverStart(settings_, kTimerMs);
     options.density = isPreview_ ? 0.15 : -1.0;
-    startScene(scene_, presenter, options);
+    shared_.startIn(hwnd(), dpi, options);
 }
 
 // A monitor came or went, or one changed its resolution: cover what there is now and
@@ -122,14 +120,14 @@ void CSaverWindow::onDisplayChange() {
     rect_ = now;
     SetWindowPos(hwnd(), HWND_TOPMOST, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top,
                  SWP_NOACTIVATE);
-    stopScene(scene_);
+    shared_.aquarium.stop();
     startSceneHere();
 }
 
 void CSaverWindow::onPowerBroadcast(WPARAM event, LPARAM lParam) {
     uint32_t value = 0;
     const bool displayState =
-        event == PBT_POWERSETTINGCHANGE && win::DisplayStateNotification::readDisplayState(lParam, value);
+        event == PBT_POWERSETTINGCHANGE && DisplayStateNotification::readDisplayState(lParam, value);
     switch (power_.onPowerBroadcast(event, displayState, value)) {
     case PowerAction::None:
         break;
@@ -137,13 +135,13 @@ void CSaverWindow::onPowerBroadcast(WPARAM event, LPARAM lParam) {
         KillTimer(hwnd(), kTimerId);
         break;
     case PowerAction::ResumeDrawing:
-        resumeAfterPause(scene_);
-        gdiPresenter().invalidate(hwnd());
+        shared_.aquarium.resumeAfterPause();
+        shared_.invalidate(hwnd());
         SetTimer(hwnd(), kTimerId, kTimerMs, nullptr);
         break;
     case PowerAction::ResumeStopwatch:
         // After sleep the timer's first tick would measure the whole sleep as one frame.
-        resumeAfterPause(scene_);
+        shared_.aquarium.resumeAfterPause();
         break;
     }
 }
@@ -151,7 +149,7 @@ void CSaverWindow::onPowerBroadcast(WPARAM event, LPARAM lParam) {
 void CSaverWindow::onPaint() {
     // The picture reaches the window only through the renderer; this validates, and has
     // the next frame drawn whole, as the renderer otherwise shows only what changed.
-    gdiPresenter().invalidate(hwnd());
+    shared_.invalidate(hwnd());
     PAINTSTRUCT paint{};
     BeginPaint(hwnd(), &paint);
     EndPaint(hwnd(), &paint);
@@ -193,7 +191,7 @@ void CSaverWindow::carryOut(SaverAction action) {
         SetCursor(hookCursor_);
         break;
     case SaverAction::StepScene:
-        stepScene(scene_);
+        shared_.aquarium.step();
         break;
     }
 }
@@ -207,8 +205,8 @@ void CSaverWindow::pointerTest() {
 void CSaverWindow::clickNudge() {
     const ScreenPoint original = cursorPosition();
     SetCursorPos(original.x + 1, original.y + 1);
-    const ScreenPoint target = clickNudgeTarget(original, cursorPosition());
+    const ScreenPoint target = windows_rules::clickNudgeTarget(original, cursorPosition());
     SetCursorPos(target.x, target.y);
 }
 
-}  // namespace bw
+}  // namespace bw::windows

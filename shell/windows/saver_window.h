@@ -1,6 +1,7 @@
 // The window that shows the aquarium: full screen over every monitor, or as a preview
-// child inside a window of the system's settings page. It owns one scene, steps it on a
-// 100 ms timer and ends the program at the user's first sign (see shell/common/exit_rules.h).
+// child inside a window of the system's settings page. It shows the process's aquarium,
+// steps it on a 100 ms timer and ends the program at the user's first sign (see
+// shell/windows_rules/saver_messages.h).
 // Full screen, it follows the monitors as they come and go and rests while the display
 // is off (see shell/windows_rules/display_power.h).
 #pragma once
@@ -9,18 +10,21 @@
 
 #include <cstdint>
 
-#include "engine/scene.h"
-#include "shell/common/exit_rules.h"
+#include "shell/common/saver_settings.h"
+#include "shell/common/saver_start.h"
 #include "shell/windows/display_state.h"
 #include "shell/windows/framework.h"
+#include "shell/windows/shared_aquarium.h"
 #include "shell/windows_rules/display_power.h"
+#include "shell/windows_rules/saver_messages.h"
 
-namespace bw {
+namespace bw::windows {
 
-class CSaverWindow : public win::Window {
+class CSaverWindow : public Window {
 public:
-    CSaverWindow() = default;
-    // Stops the scene and the renderer if they run.
+    CSaverWindow(SharedAquarium aquarium, const common::SaverSettings& settings)
+        : shared_(aquarium), settings_(settings) {}
+    // Stops the aquarium and the renderer if they run.
     ~CSaverWindow() override;
 
     // A parent gives the preview child of that window; null gives the full-screen saver.
@@ -28,14 +32,9 @@ public:
 
     bool isPreview() const { return isPreview_; }
 
-    // The settings, copied in before creation.
-    int32_t nbpoisson = 6;
-    int32_t sansEau = 0;
-    int32_t exitOnlyOnESC = 0;
-
     static constexpr UINT kClassStyles = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
     static constexpr UINT kTimerId = 1;
-    static constexpr UINT kTimerMs = 100;
+    static constexpr UINT kTimerMs = common::kSaverTickMs;
 
 protected:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -47,18 +46,19 @@ private:
     void onDisplayChange();
     void onPowerBroadcast(WPARAM event, LPARAM lParam);
     void startSceneHere();
-    void carryOut(SaverAction action);
+    void carryOut(windows_rules::SaverAction action);
     void close();
     void pointerTest();
     void clickNudge();
 
+    SharedAquarium shared_;
+    common::SaverSettings settings_;
     RECT rect_{};
     bool isPreview_ = false;
     HCURSOR hiddenCursor_ = nullptr;
     HCURSOR hookCursor_ = nullptr;
-    Scene scene_;
-    DisplayPowerWatch power_;
-    win::DisplayStateNotification displayState_;
+    windows_rules::DisplayPowerWatch power_;
+    DisplayStateNotification displayState_;
 };
 
-}  // namespace bw
+}  // namespace bw::windows

@@ -1,6 +1,6 @@
 #include "shell/windows_rules/command_line.h"
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 constexpr uint64_t kLargestHandle = 0xFFFFFFFFu;
@@ -47,4 +47,4 @@ LaunchMode launchModeOf(const LaunchRequest& request) {
     return request.previewParent != 0 ? LaunchMode::Preview : LaunchMode::FullScreen;
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace bw {
+namespace bw::windows_rules {
 
 // Stands for "no switch at all"; no lower-cased command line can produce it.
 inline constexpr char kNoSwitch = 'C';
@@ -43,4 +43,4 @@ LaunchRequest parseCommandLine(std::string_view lowered);
 
 LaunchMode launchModeOf(const LaunchRequest& request);
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace bw {
+namespace bw::windows_rules {
 
 inline constexpr std::string_view kCreditsText =
     "brinewhistle for Windows V1.3 by the brinewhistle team\r\n"
@@ -17,4 +17,4 @@ inline constexpr std::string_view kCreditsText =
 // The dialog's text field has a fixed size: the wording above is padded to fill it.
 inline constexpr std::size_t kCreditsTextLength = 208;
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -1,6 +1,6 @@
 #include "shell/windows_rules/dialog_placement.h"
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 // The start of a span of `size` moved inside [low, high); the low end wins when it cannot fit.
@@ -23,4 +23,4 @@ ScreenRect centredDialog(const ScreenRect& dialog, const ScreenRect& reference, 
     return {left, top, left + width, top + height};
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace bw {
+namespace bw::windows_rules {
 
 struct ScreenRect {
     int32_t left = 0;
@@ -22,4 +22,4 @@ struct ScreenRect {
 // top-left corner at the work area's, so its caption stays reachable.
 ScreenRect centredDialog(const ScreenRect& dialog, const ScreenRect& reference, const ScreenRect& workArea);
 
-}  // namespace bw
+}  // namespace bw::windows_rules

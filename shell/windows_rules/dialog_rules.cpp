@@ -5,7 +5,7 @@
 
 #include "engine/saturate.h"
 
-namespace bw {
+namespace bw::windows_rules {
 
 void clampToMinimumSize(SizingEdge edge, DialogRect& rect, int32_t minWidth, int32_t minHeight) {
     // An edge pushed past the 32-bit range stops at its end rather than wrapping round.
@@ -86,4 +86,4 @@ std::optional<std::string> KeyCodeEcho::onKeyDown(bool echoHasFocus, uint32_t vi
     return text;
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules

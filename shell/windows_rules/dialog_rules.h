@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace bw {
+namespace bw::windows_rules {
 
 struct DialogRect {
     int32_t left, top, right, bottom;
@@ -54,4 +54,4 @@ private:
     int64_t lastKeyTime_ = 0;
 };
 
-}  // namespace bw
+}  // namespace bw::windows_rules

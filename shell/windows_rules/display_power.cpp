@@ -1,6 +1,6 @@
 #include "shell/windows_rules/display_power.h"
 
-namespace bw {
+namespace bw::windows_rules {
 
 PowerAction DisplayPowerWatch::onPowerBroadcast(uint64_t event, bool consoleDisplayState, uint32_t value) {
     using namespace power_msg;
@@ -21,4 +21,4 @@ PowerAction DisplayPowerWatch::onPowerBroadcast(uint64_t event, bool consoleDisp
     return PowerAction::ResumeDrawing;
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules

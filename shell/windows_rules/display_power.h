@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace bw {
+namespace bw::windows_rules {
 
 // The WM_POWERBROADCAST events the watch looks at, as Windows numbers them.
 namespace power_msg {
@@ -36,4 +36,4 @@ private:
     bool off_ = false;
 };
 
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace bw {
+namespace bw::windows_rules {
 
 int32_t scaleForDpi(int32_t value, uint32_t fromDpi, uint32_t toDpi) {
     if (fromDpi == 0 || toDpi == 0) return value;
@@ -20,4 +20,4 @@ DialogRect scaleForDpi(const DialogRect& rect, uint32_t fromDpi, uint32_t toDpi)
             scaleForDpi(rect.right, fromDpi, toDpi), scaleForDpi(rect.bottom, fromDpi, toDpi)};
 }
 
-}  // namespace bw
+}  // namespace bw::windows_rules

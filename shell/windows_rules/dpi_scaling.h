@@ -6,7 +6,7 @@
 
 #include "shell/windows_rules/dialog_rules.h"
 
-namespace bw {
+namespace bw::windows_rules {
 
 // value x toDpi / fromDpi, rounded to the nearest pixel (halves away from zero). A DPI of
 // 0 (unknown) leaves the value as it is.
@@ -16,4 +16,4 @@ int32_t scaleForDpi(int32_t value, uint32_t fromDpi, uint32_t toDpi);
 // scaled up and back down comes back where it was.
 DialogRect scaleForDpi(const DialogRect& rect, uint32_t fromDpi, uint32_t toDpi);
 
-}  // namespace bw
+}  // namespace bw::windows_rules

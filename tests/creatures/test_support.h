@@ -19,6 +19,7 @@
 #include "engine/pool.h"
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "support/fresh_schedules.h"
 
 namespace bw::testing {
 
@@ -185,15 +186,7 @@ protected:
         templates_ = Templates();
         catalogue();
     }
-    // The schedules and tick interval as a new aquarium has them.
-    void resetSchedules() {
-        const AquariumState fresh;
-        state_.tickInterval = fresh.tickInterval;
-        state_.adaptCounter = fresh.adaptCounter;
-        state_.nextFishTick = fresh.nextFishTick;
-        state_.nextEventTick = fresh.nextEventTick;
-        state_.firstEventPending = fresh.firstEventPending;
-    }
+    void resetSchedules() { bw::resetSchedules(state_); }
 
     // A scene of columns x rows drawing into the grid, sized to match.
     Scene& makeScene(int32_t columns, int32_t rows, int32_t waterRow = 0) {

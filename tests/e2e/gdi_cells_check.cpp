@@ -113,10 +113,15 @@ int check(int frames, int width, int height) {
     plain.setCellCacheEnabled(false);
     fast.setWindow(fastWindow);
     plain.setWindow(plainWindow);
+    // Each renderer shows a grid and palette of its own; neither takes a snapshot, so the
+    // random source, which only a snapshot's sample draws from, is never read.
     CellGrid fastGrid;
     CellGrid plainGrid;
-    TextRenderer fastRenderer(fast, fastGrid);
-    TextRenderer plainRenderer(plain, plainGrid);
+    Palette fastPalette = BasePalette;
+    Palette plainPalette = BasePalette;
+    RandomSource random = seededRandomSource(1);
+    TextRenderer fastRenderer(fast, AquariumView{fastGrid, fastPalette, random});
+    TextRenderer plainRenderer(plain, AquariumView{plainGrid, plainPalette, random});
     fastRenderer.startRenderer(false);
     plainRenderer.startRenderer(false);
     if (fastRenderer.columns() != plainRenderer.columns() || fastRenderer.rows() != plainRenderer.rows() ||

@@ -98,7 +98,8 @@ stop_host
 # --- The display going off stops the drawing; its return starts it again -----------------
 # Wine sends no display-state notification: the probe sends one as the system would.
 changed() {  # A B: true when the two screenshots differ anywhere
-    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]
+    # ImageMagick 6 prints the count of differing pixels, 7 "COUNT (NORMALISED)".
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}')" != 0 ]
 }
 e2e_reg_set exitOnlyOnESC REG_DWORD 1
 e2e_start /s

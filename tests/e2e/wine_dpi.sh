@@ -42,12 +42,22 @@ run_period() {
         END { for (s in step) if (step[s] > best) { best = step[s]; period = s } print period + 0 }'
 }
 
+# The middle of the steps between the starts of the first four runs: the four water rows
+# ('~', then three of '^', whose '$' are see-through), whatever cyan fish swim below them.
+water_rows_period() {
+    awk '{ if (NR == 1 || $1 != last + 1) { if (++runs <= 4) start[runs] = $1 } last = $1 }
+        END { if (runs < 4) { print 0; exit }
+              for (i = 1; i <= 3; i++) step[i] = start[i + 1] - start[i]
+              for (i = 1; i <= 3; i++) for (j = i + 1; j <= 3; j++) if (step[j] < step[i]) { t = step[i]; step[i] = step[j]; step[j] = t }
+              print step[2] }'
+}
+
 # "W H" of the cells of a full-screen picture, read from the water lines: the four water
 # rows repeat every cell height, and the glyphs of the top line, which runs across the
 # screen, every cell width.
 cell_size() {  # FILE
     local h w top
-    h=$(water_profile "$1" 3840x800+0+0 1x800 | wet_lines y | run_period)
+    h=$(water_profile "$1" 3840x800+0+0 1x800 | wet_lines y | water_rows_period)
     top=$(water_profile "$1" 3840x800+0+0 1x800 | wet_lines y | head -1)
     w=$(water_profile "$1" "3840x3+0+$((top + 1))" 3840x1 | wet_lines x | run_period)
     echo "$w $h"

@@ -1,14 +1,22 @@
 # Shared steps of the end-to-end tests of brinewhistle.scr under Wine and Xvfb.
 # Sourced by the wine_*.sh scripts; they call e2e_setup first.
 #
-# Needs: wine64 (the 64-bit loader at /usr/lib/wine/wine64), Xvfb, xdotool, xwininfo
+# Needs: wine64 (the 64-bit loader: /usr/lib/wine/wine64 up to Debian 13, the WoW64
+# loader /usr/lib/x86_64-linux-gnu/wine/wine after it), Xvfb, xdotool, xwininfo
 # (x11-utils) and import/convert (imagemagick).
 
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
-WINE64=${WINE64:-/usr/lib/wine/wine64}
-WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+if [ -z "${WINE64:-}" ]; then
+    WINE64=/usr/lib/wine/wine64
+    WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+    if [ ! -x "$WINE64" ] && [ -x /usr/lib/x86_64-linux-gnu/wine/wine ]; then
+        WINE64=/usr/lib/x86_64-linux-gnu/wine/wine
+        WINESERVER=/usr/lib/x86_64-linux-gnu/wine/wineserver
+    fi
+fi
+WINESERVER=${WINESERVER:-$(dirname "$WINE64")/wineserver}
 E2E_FAILURES=0
 E2E_SAVER_PID=
 E2E_XVFB_PID=

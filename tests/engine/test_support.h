@@ -14,6 +14,7 @@
 #include "engine/cell_grid.h"
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "support/fresh_schedules.h"
 
 namespace bw::test {
 
@@ -98,16 +99,7 @@ protected:
     CellGrid& grid() { return grid_; }
     // A scene of this test's state, drawing into its grid.
     std::unique_ptr<Scene> makeScene() { return std::make_unique<Scene>(state_, grid_); }
-    // The schedules and tick interval as a new aquarium has them; the clock, the random
-    // source and the routines stay.
-    void resetSchedules() {
-        const AquariumState fresh;
-        state_.tickInterval = fresh.tickInterval;
-        state_.adaptCounter = fresh.adaptCounter;
-        state_.nextFishTick = fresh.nextFishTick;
-        state_.nextEventTick = fresh.nextEventTick;
-        state_.firstEventPending = fresh.firstEventPending;
-    }
+    void resetSchedules() { bw::resetSchedules(state_); }
 
     ManualClock clock;
 

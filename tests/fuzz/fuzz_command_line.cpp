@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace bw;
+using namespace bw::windows_rules;
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace bw;
+using namespace bw::windows_rules;
 
 bool fieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -47,7 +47,7 @@ void checkIntegerField(FuzzedDataProvider& input) {
         maximum = input.ConsumeIntegral<int32_t>();
     }
     const std::string text = input.ConsumeRandomLengthString(40);
-    const IntegerCheck got = bw::checkIntegerField(text, minimum, maximum);
+    const IntegerCheck got = bw::windows_rules::checkIntegerField(text, minimum, maximum);
     const IntegerCheck want = referenceCheck(text, minimum, maximum);
     BW_FUZZ_CHECK(got.value == want.value && got.message == want.message,
                   "'" + text + "' in " + std::to_string(minimum) + ".." + std::to_string(maximum) + ": got '" +

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 struct Case {
@@ -131,4 +131,4 @@ TEST(CommandLine, ParsingDoesNotLowerCaseItself) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 std::vector<std::string> splitOnCrLf(std::string_view text) {
@@ -58,4 +58,4 @@ TEST(CreditsText, LinesSayWhatTheyShould) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules

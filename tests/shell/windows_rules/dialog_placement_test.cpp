@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 struct PlacementCase {
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
                       {2049999950, 2049999950, 2050000050, 2050000050}}));
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 // A 100 x 80 rectangle at (10, 20) dragged down to 60 x 50 on every edge, against a
@@ -119,4 +119,4 @@ TEST(KeyCodeEcho, AKeyInAnotherControlResetsTheCountButNotTheText) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 using namespace power_msg;
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(Messages, DisplayPowerTable, testing::ValuesIn(kSequenc
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules

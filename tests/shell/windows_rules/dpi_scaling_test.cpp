@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace bw {
+namespace bw::windows_rules {
 namespace {
 
 struct Case {
@@ -50,4 +50,4 @@ TEST(DpiScaling, UpAndBackDownIsTheSameRectangle) {
 }
 
 }  // namespace
-}  // namespace bw
+}  // namespace bw::windows_rules
