@@ -162,9 +162,12 @@ wl_xwayland_display() {
     swaymsg exec 'echo "$DISPLAY" >"$XDG_RUNTIME_DIR/display"' >/dev/null || return 1
     have_display() { grep -q '^:[0-9]' "$WL_SWAY_RUN/display" 2>/dev/null; }
     wl_wait_until 5 have_display || return 1
-    # Xwayland lets in only sway's own user; our clients run as root.
+    # Xwayland lets in only sway's own user; our clients run as root. A client of sway's
+    # own stays connected after: sway may end Xwayland once its last client has gone (1.10
+    # does, a few seconds after), and the next one it starts has forgotten that rule.
     DISPLAY=$(cat "$WL_SWAY_RUN/display")
-    swaymsg exec "xhost +si:localuser:root >\"\$XDG_RUNTIME_DIR/xhost\" 2>&1" >/dev/null || return 1
+    swaymsg exec "xhost +si:localuser:root >\"\$XDG_RUNTIME_DIR/xhost\" 2>&1 && exec xprop -root -spy >/dev/null 2>&1" \
+        >/dev/null || return 1
     let_in() { grep -q 'added' "$WL_SWAY_RUN/xhost" 2>/dev/null; }
     wl_wait_until 5 let_in && echo "$DISPLAY"
 }
