@@ -1,6 +1,7 @@
 #include "display/text_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -104,6 +105,7 @@ void TextRenderer::allocateGrid() {
     }
     // A fresh grid is all zero: every cell empty, every colour index 0.
     grid_.resize(columns_, rows_);
+    drawn_.cells.resize(columns_, rows_);
     shown_.assign(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), Look{});
 }
 
@@ -136,50 +138,81 @@ void TextRenderer::drawGridAndPresent() {
     } else {
         drawChanges();
     }
-    rememberDrawnGrid();
-}
-
-void TextRenderer::rememberDrawnGrid() {
     drawn_.valid = true;
-    drawn_.columns = grid_.columns;
     drawn_.walkColumns = walkColumns_;
     drawn_.walkRows = walkRows_;
     drawn_.palette = palette_;
-    drawn_.chars.assign(grid_.chars.begin(), grid_.chars.end());
-    drawn_.colors.assign(grid_.colors.begin(), grid_.colors.end());
+    keepPending_ = true;
 }
 
-bool TextRenderer::cellChanged(int32_t column, int32_t row, bool sameGridShape) const {
-    if (sameGridShape && column < walkColumns_ && row < walkRows_) {
+bool TextRenderer::comparableWithDrawn() const {
+    // A second frame before the clear compares with the frame before the first: each cell's
+    // look is checked instead.
+    return drawn_.valid && !keepPending_ && drawn_.walkColumns == walkColumns_ && drawn_.walkRows == walkRows_ &&
+           drawn_.palette == palette_ && drawn_.cells.columns == grid_.columns && drawn_.cells.rows == grid_.rows &&
+           grid_.marksUsable() && drawn_.cells.marksUsable() && drawn_.cells.blockColumns() == grid_.blockColumns();
+}
+
+void TextRenderer::keepDrawnGrid() {
+    CellGrid& drawn = drawn_.cells;
+    if (drawn.columns == grid_.columns && drawn.rows == grid_.rows && drawn.chars.size() == grid_.chars.size() &&
+        drawn.colors.size() == grid_.colors.size() && drawn.written.size() == grid_.written.size()) {
+        std::swap(drawn.chars, grid_.chars);
+        std::swap(drawn.colors, grid_.colors);
+        std::swap(drawn.written, grid_.written);
+    } else {
+        // A grid reshaped behind the renderer's back: copied, and compared cell by cell.
+        drawn = grid_;
+    }
+}
+
+bool TextRenderer::cellChanged(int32_t column, int32_t row) const {
+    if (comparable_ && column < walkColumns_ && row < walkRows_) {
         const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(column);
-        if (grid_.chars[i] == drawn_.chars[i] && grid_.colors[i] == drawn_.colors[i]) return false;
+        if (grid_.chars[i] == drawn_.cells.chars[i] && grid_.colors[i] == drawn_.cells.colors[i]) return false;
     }
     const size_t shown = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
     return !(lookAt(column, row) == shown_[shown]);
 }
 
-// Most of a frame is unchanged: its bytes are compared eight cells at a time.
-int32_t TextRenderer::skipUnchanged(int32_t column, int32_t row, bool sameGridShape) const {
-    if (!sameGridShape || row >= walkRows_) return column;
+// Only the blocks that either frame wrote can differ; in them, most cells are as they
+// were, and their bytes are compared eight cells at a time.
+int32_t TextRenderer::skipUnchanged(int32_t column, int32_t row) const {
+    if (!comparable_) return column;
+    // Beyond the grid both frames walked, every cell is empty now and was then.
+    if (row >= walkRows_) return columns_;
     const int32_t end = walkColumns_;
+    const int32_t blockColumns = grid_.blockColumns();
+    const uint64_t blocks = grid_.written[static_cast<size_t>(row)] | drawn_.cells.written[static_cast<size_t>(row)];
     const size_t start = static_cast<size_t>(row) * static_cast<size_t>(grid_.columns);
     const uint8_t* chars = grid_.chars.data() + start;
-    const uint8_t* drawnChars = drawn_.chars.data() + start;
+    const uint8_t* drawnChars = drawn_.cells.chars.data() + start;
     const int32_t* colors = grid_.colors.data() + start;
-    const int32_t* drawnColors = drawn_.colors.data() + start;
+    const int32_t* drawnColors = drawn_.cells.colors.data() + start;
     constexpr int32_t kStep = 8;
-    while (column + kStep <= end) {
-        uint64_t now = 0;
-        uint64_t before = 0;
-        std::memcpy(&now, chars + column, sizeof now);
-        std::memcpy(&before, drawnChars + column, sizeof before);
-        int32_t colorBits = 0;
-        for (int32_t i = column; i < column + kStep; ++i) colorBits |= colors[i] ^ drawnColors[i];
-        if (now != before || colorBits != 0) break;
-        column += kStep;
+    while (column < end) {
+        const int32_t block = column / blockColumns;
+        const uint64_t ahead = block < CellGrid::kBlocksPerRow ? blocks >> block : 0;
+        if (ahead == 0) break;
+        if ((ahead & 1u) == 0) {
+            column = (block + std::countr_zero(ahead)) * blockColumns;
+            continue;
+        }
+        const int32_t runEnd = std::min(end, (block + std::countr_one(ahead)) * blockColumns);
+        while (column + kStep <= runEnd) {
+            uint64_t now = 0;
+            uint64_t before = 0;
+            std::memcpy(&now, chars + column, sizeof now);
+            std::memcpy(&before, drawnChars + column, sizeof before);
+            int32_t colorBits = 0;
+            for (int32_t i = column; i < column + kStep; ++i) colorBits |= colors[i] ^ drawnColors[i];
+            if (now != before || colorBits != 0) break;
+            column += kStep;
+        }
+        while (column < runEnd && chars[column] == drawnChars[column] && colors[column] == drawnColors[column]) ++column;
+        if (column < runEnd) return column;
     }
-    while (column < end && chars[column] == drawnChars[column] && colors[column] == drawnColors[column]) ++column;
-    return column;
+    return columns_;
 }
 
 void TextRenderer::drawFull() {
@@ -210,22 +243,20 @@ void TextRenderer::findChangedRuns() {
     runs_.clear();
     rects_.clear();
     openAbove_.clear();
-    const bool sameGridShape = drawn_.valid && drawn_.columns == grid_.columns && drawn_.walkColumns == walkColumns_ &&
-                               drawn_.walkRows == walkRows_ && drawn_.palette == palette_ &&
-                               drawn_.chars.size() == grid_.chars.size() && drawn_.colors.size() == grid_.colors.size();
+    comparable_ = comparableWithDrawn();
     for (int32_t row = 0; row < rows_; ++row) {
         openHere_.clear();
         size_t above = 0;
         int32_t column = 0;
         while (column < columns_) {
-            column = skipUnchanged(column, row, sameGridShape);
+            column = skipUnchanged(column, row);
             if (column >= columns_) break;
-            if (!cellChanged(column, row, sameGridShape)) {
+            if (!cellChanged(column, row)) {
                 ++column;
                 continue;
             }
             const int32_t first = column;
-            while (column < columns_ && cellChanged(column, row, sameGridShape)) ++column;
+            while (column < columns_ && cellChanged(column, row)) ++column;
             runs_.push_back(Run{row, first, column});
 
             while (above < openAbove_.size() && openAbove_[above].first < first) ++above;
@@ -292,7 +323,9 @@ void TextRenderer::drawChanges() {
 
 void TextRenderer::restoreBackgroundAndClear() {
     if (!started_) return;
-    grid_.clear();
+    if (keepPending_) keepDrawnGrid();
+    keepPending_ = false;
+    grid_.clearWritten();
 }
 
 void TextRenderer::stopRenderer() {
@@ -313,6 +346,8 @@ void TextRenderer::resetState() {
     walkColumns_ = walkRows_ = 0;
     fullFrame_ = true;
     drawingIsBackground_ = false;
+    keepPending_ = false;
+    comparable_ = false;
     drawn_ = DrawnGrid{};
 }
 

@@ -50,6 +50,8 @@ public:
     void drawGridAndPresent() override;
     // Empties the grid for the next frame. The drawing buffer keeps this frame's picture:
     // the background comes back under a cell only when the next frame changes that cell.
+    // The grid just drawn is kept by swapping storage with the one drawn before, which is
+    // then emptied where it was written: no copy, and no clearing of untouched rows.
     void restoreBackgroundAndClear() override;
     // The window lost its picture (a paint request, another window's pixels on it): the
     // next frame restores the whole background, draws every cell and presents it all.
@@ -107,12 +109,17 @@ private:
     void drawFull();
     void drawChanges();
     void findChangedRuns();
-    bool cellChanged(int32_t column, int32_t row, bool sameGridShape) const;
-    // The first column from this one whose bytes differ from the last frame drawn (or
-    // that lies outside the grid both frames share); the cells before it are unchanged.
-    int32_t skipUnchanged(int32_t column, int32_t row, bool sameGridShape) const;
+    // The grid can be compared with the last frame drawn byte by byte, within the blocks
+    // either of them wrote: same shape, same palette, marks to be trusted.
+    bool comparableWithDrawn() const;
+    bool cellChanged(int32_t column, int32_t row) const;
+    // The first column from this one that may have changed since the last frame drawn:
+    // its bytes differ, or (when the frames cannot be compared) any column. The cells
+    // before it are unchanged; columns() when the rest of the row is.
+    int32_t skipUnchanged(int32_t column, int32_t row) const;
     void restoreEmptiedCells();
-    void rememberDrawnGrid();
+    // Keeps the grid just drawn as the last frame drawn; the grid gets the older storage.
+    void keepDrawnGrid();
     PixelRect cellRect(int32_t column, int32_t row) const;
 
     // Walk only the cells of the fitted grid that the grid really holds, so a grid resized
@@ -125,14 +132,16 @@ private:
     // as they were, under the same palette, is unchanged without looking its look up.
     struct DrawnGrid {
         bool valid = false;
-        int32_t columns = 0;
         int32_t walkColumns = 0;
         int32_t walkRows = 0;
         Palette palette{};
-        std::vector<uint8_t> chars;
-        std::vector<int32_t> colors;
+        CellGrid cells;
     };
     DrawnGrid drawn_;
+    // A frame was drawn from the grid, which becomes the last frame drawn at the clear.
+    bool keepPending_ = false;
+    // Of the frame being drawn: see comparableWithDrawn.
+    bool comparable_ = false;
     bool fullFrame_ = true;
     // The drawing buffer holds the background alone (just after a start).
     bool drawingIsBackground_ = false;

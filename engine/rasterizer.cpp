@@ -81,6 +81,11 @@ bool rasterizeSprite(CellGrid& grid, Sprite& sprite, int32_t column, int32_t row
                 colors[cell] = sprite.color;
                 nothingWritten = false;
             }
+            // The whole clipped row, "$" cells too: a mark may cover more than was written.
+            if (first < last) {
+                grid.markWritten(static_cast<int32_t>(y), static_cast<int32_t>(column + first),
+                                 static_cast<int32_t>(column + last));
+            }
         }
         if (rowEnd == text.size()) break;
         at = rowEnd + 1;

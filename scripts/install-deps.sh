@@ -29,8 +29,11 @@ web_packages=(cmake make python3 emscripten nodejs python3-fonttools python3-bro
 # Xwayland carries the X11 path for the measured comparison) and GNOME's mutter headless
 # in a D-Bus session of its own (dbus-run-session), beside a stand-in of GNOME's session
 # manager (python3-gi); the lock's tests make a user (passwd) whose password PAM checks
-# (libpam-modules); gcc builds the X11 idle test's suspending client.
+# (libpam-modules); gcc builds the X11 idle test's suspending client. The damage tests
+# hold our banded regions to pixman's; valgrind counts the instructions of a tick
+# (measure_ticks.sh).
 test_packages=(cmake g++ make "${pixel_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux
+  libpixman-1-dev valgrind
   xscreensaver xscreensaver-data-extra passwd procps python3-gi libpam-modules gcc
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils python3 gdb

@@ -11,11 +11,8 @@ namespace {
 constexpr int32_t kInnerOffset = 2;
 constexpr int32_t kScratchCells = 2 * kInnerOffset + 1;
 
-// Looks per colour slot: every character, on and off each edge.
-constexpr size_t kLooksPerColor = 256 * 4;
-
-size_t lookIndex(size_t slot, uint8_t character, bool leftEdge, bool topEdge) {
-    return slot * kLooksPerColor + static_cast<size_t>(character) * 4 + (leftEdge ? 2u : 0u) + (topEdge ? 1u : 0u);
+size_t lookKey(uint8_t character, bool leftEdge, bool topEdge) {
+    return static_cast<size_t>(character) * 4 + (leftEdge ? 2u : 0u) + (topEdge ? 1u : 0u);
 }
 
 }  // namespace
@@ -46,23 +43,13 @@ bool GdiCellCache::prepare(HDC model, HGDIOBJ font, HGDIOBJ backgroundBrush, int
     cellHeight_ = cellHeight;
     stride_ = kScratchCells * cellWidth;
     bits_ = bits;
+    looks_.reset(cellWidth, cellHeight);
     return true;
 }
 
-// Consecutive cells mostly share a colour, and a palette has sixteen.
-size_t GdiCellCache::slotOf(ColorValue color) {
-    if (lastSlot_ < colors_.size() && colors_[lastSlot_] == color) return lastSlot_;
-    for (size_t slot = 0; slot < colors_.size(); ++slot) {
-        if (colors_[slot] == color) return lastSlot_ = slot;
-    }
-    colors_.push_back(color);
-    offsets_.resize(colors_.size() * kLooksPerColor, -1);
-    return lastSlot_ = colors_.size() - 1;
-}
-
 size_t GdiCellCache::lookAt(uint8_t character, ColorValue color, bool leftEdge, bool topEdge) {
-    const size_t index = lookIndex(slotOf(color), character, leftEdge, topEdge);
-    if (offsets_[index] >= 0) return static_cast<size_t>(offsets_[index]);
+    const CellLooks::Place place = looks_.find(color, lookKey(character, leftEdge, topEdge));
+    if (!place.fresh) return place.offset;
 
     const int32_t left = leftEdge ? 0 : kInnerOffset * cellWidth_;
     const int32_t top = topEdge ? 0 : kInnerOffset * cellHeight_;
@@ -72,14 +59,12 @@ size_t GdiCellCache::lookAt(uint8_t character, ColorValue color, bool leftEdge, 
     drawCellText(dc_.get(), character, cell);
     GdiFlush();  // the pixels are read next, outside GDI
 
-    const size_t offset = pixels_.size();
-    pixels_.resize(offset + static_cast<size_t>(cellWidth_) * static_cast<size_t>(cellHeight_));
+    uint32_t* look = looks_.pixels() + place.offset;
     for (int32_t row = 0; row < cellHeight_; ++row) {
-        copyPixelRow(pixels_.data() + offset + static_cast<size_t>(row) * static_cast<size_t>(cellWidth_),
+        copyPixelRow(look + static_cast<size_t>(row) * static_cast<size_t>(cellWidth_),
                      bits_ + static_cast<size_t>(top + row) * static_cast<size_t>(stride_) + left, cellWidth_);
     }
-    offsets_[index] = static_cast<int64_t>(offset);
-    return offset;
+    return place.offset;
 }
 
 void GdiCellCache::release() {
@@ -91,10 +76,7 @@ void GdiCellCache::release() {
     bits_ = nullptr;
     brush_ = nullptr;
     cellWidth_ = cellHeight_ = stride_ = 0;
-    colors_.clear();
-    lastSlot_ = 0;
-    offsets_ = std::vector<int64_t>{};
-    pixels_ = std::vector<uint32_t>{};
+    looks_.reset(0, 0);
 }
 
 }  // namespace bw

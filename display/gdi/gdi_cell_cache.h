@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/cell_looks.h"
 #include "display/gdi/gdi_objects.h"
 #include "display/palette.h"
 
@@ -40,7 +41,7 @@ public:
     // Drawn on first use; a place stays valid until the next prepare or release.
     size_t lookAt(uint8_t character, ColorValue color, bool leftEdge, bool topEdge);
     // Every look drawn so far; the pointer is valid until the next lookAt.
-    const uint32_t* store() const { return pixels_.data(); }
+    const uint32_t* store() const { return looks_.pixels(); }
 
     // Frees the scratch buffer and every look; the font and brush are left to their owner.
     void release();
@@ -56,13 +57,8 @@ private:
     gdi::Selection bitmapSelection_;
     gdi::Selection fontSelection_;
 
-    // The colours seen so far; a look's place is found by colour slot, character and edge.
-    std::vector<ColorValue> colors_;
-    size_t lastSlot_ = 0;
-    std::vector<int64_t> offsets_;  // start in pixels_, or -1 before the look is drawn
-    std::vector<uint32_t> pixels_;
-
-    size_t slotOf(ColorValue color);
+    // Keyed by character and edge: every character, on and off each edge.
+    CellLooks looks_{256 * 4, static_cast<size_t>(-1)};
 };
 
 }  // namespace bw

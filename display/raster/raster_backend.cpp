@@ -46,6 +46,7 @@ PixelRect RasterBackend::windowOuterRect() {
 }
 
 TextExtent RasterBackend::makeFontAndMeasure(int32_t height) {
+    forgetLooks();
     sized_ = font_.sized(height);
     // As GetTextExtentPoint32 reports it: the advance of "O" and the line height.
     return TextExtent{sized_->advance('O'), sized_->height()};
@@ -55,10 +56,12 @@ void RasterBackend::createBuffers(int32_t width, int32_t height) {
     drawing_ = target_.acquireBuffer(std::max(width, 0), std::max(height, 0));
     if (!drawing_.pixels) drawing_ = PixelImage{};
     backgroundPicture_.clear();
+    forgetLooks();
     showAll_ = true;
 }
 
 void RasterBackend::fillBackground(ColorValue color) {
+    forgetLooks();
     backgroundColor_ = rasterPixel(color);
     std::vector<RasterPixel>().swap(backgroundPicture_);
 }
@@ -97,12 +100,42 @@ void RasterBackend::restoreBackground(const PixelRect& rect) {
     }
 }
 
-// Placed as DrawText with DT_CENTER | DT_VCENTER | DT_SINGLELINE places one character:
-// the advance centred across the cell, the line centred down it, and clipped to the cell.
 void RasterBackend::drawCell(uint8_t character, const PixelRect& cell) {
     if (!sized_ || !drawing_.pixels) return;
     const PixelRect area = clip(cell);
     if (area.left == area.right) return;
+    if (!backgroundPicture_.empty()) {
+        blendGlyph(drawing_, character, cell, area);
+        return;
+    }
+    if (copyLook(character, cell)) return;
+    fillRect(drawing_, area, backgroundColor_);
+    blendGlyph(drawing_, character, cell, area);
+}
+
+bool RasterBackend::copyLook(uint8_t character, const PixelRect& cell) {
+    const int32_t width = cell.right - cell.left;
+    const int32_t height = cell.bottom - cell.top;
+    // A cell cut by the surface's edge would place its glyph otherwise than a whole one.
+    if (cell.left < 0 || cell.top < 0 || cell.right > drawing_.width || cell.bottom > drawing_.height) return false;
+    if (width != looks_.cellWidth() || height != looks_.cellHeight()) looks_.reset(width, height);
+    const CellLooks::Place place = looks_.find(ink_, character);
+    if (place.offset == CellLooks::kNoPlace) return false;
+    const PixelImage look{looks_.pixels() + place.offset, width, height, width};
+    if (place.fresh) {
+        const PixelRect whole{0, 0, width, height};
+        fillRect(look, whole, backgroundColor_);
+        blendGlyph(look, character, whole, whole);
+    }
+    const size_t bytes = static_cast<size_t>(width) * sizeof(RasterPixel);
+    for (int32_t y = 0; y < height; ++y) std::memcpy(drawing_.row(cell.top + y) + cell.left, look.row(y), bytes);
+    return true;
+}
+
+// Placed as DrawText with DT_CENTER | DT_VCENTER | DT_SINGLELINE places one character:
+// the advance centred across the cell, the line centred down it, and clipped to the cell.
+void RasterBackend::blendGlyph(const PixelImage& image, uint8_t character, const PixelRect& cell,
+                               const PixelRect& area) {
     const GlyphImage& glyph = sized_->glyph(character);
     if (glyph.coverage.empty()) return;
 
@@ -119,7 +152,7 @@ void RasterBackend::drawCell(uint8_t character, const PixelRect& cell) {
     for (int32_t y = y0; y < y1; ++y) {
         const uint8_t* coverage =
             glyph.coverage.data() + static_cast<size_t>(y - glyphTop) * static_cast<size_t>(glyph.width) - glyphLeft;
-        RasterPixel* row = drawing_.row(y);
+        RasterPixel* row = image.row(y);
         for (int32_t x = x0; x < x1; ++x) {
             const uint32_t a = coverage[x];
             if (a == 0) continue;
@@ -150,6 +183,7 @@ void RasterBackend::presentRects(std::span<const PixelRect> rects) {
 
 void RasterBackend::releaseAll() {
     sized_.reset();
+    forgetLooks();
     if (drawing_.pixels) target_.releaseBuffer();
     drawing_ = PixelImage{};
     std::vector<RasterPixel>().swap(backgroundPicture_);

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "display/cell_looks.h"
 #include "display/raster/raster_font.h"
 #include "display/render_backend.h"
 
@@ -92,7 +93,11 @@ public:
     bool snapshotParent() override;
     void copyBackgroundToDrawing() override;
     void setTextColor(ColorValue color) override { ink_ = rasterPixel(color); }
+    // Over a plain background each character in each colour is drawn once, over that
+    // background, and its cell copied wherever it comes back; so every cell is painted
+    // whole. Over a snapshot the glyph is blended into what lies under it.
     void drawCell(uint8_t character, const PixelRect& cell) override;
+    bool paintsWholeCells() const override { return backgroundPicture_.empty(); }
     void present() override;
     void restoreBackground(const PixelRect& rect) override;
     void presentRects(std::span<const PixelRect> rects) override;
@@ -113,6 +118,13 @@ public:
 private:
     // The rectangle inside the surface, or an empty one.
     PixelRect clip(const PixelRect& rect) const;
+    // Blends the glyph placed in cell into image, within area (inside both).
+    void blendGlyph(const PixelImage& image, uint8_t character, const PixelRect& cell, const PixelRect& area);
+    // The cell's picture copied from the looks, drawn there first if new; false when the
+    // looks are full or the cell is not whole.
+    bool copyLook(uint8_t character, const PixelRect& cell);
+    // The looks hold pictures over the background as it is now; a new one forgets them.
+    void forgetLooks() { looks_.reset(0, 0); }
 
     RasterFont& font_;
     RasterTarget& target_;
@@ -123,6 +135,9 @@ private:
     RasterPixel backgroundColor_ = 0;
     std::vector<RasterPixel> backgroundPicture_;
     RasterPixel ink_ = 0xFFFFFF;
+    // Keyed by character; at most 8 MiB of pixels, past which new looks are blended.
+    static constexpr size_t kMaxLookPixels = size_t{2} << 20;
+    CellLooks looks_{256, kMaxLookPixels};
     bool showAll_ = false;
     std::vector<PixelRect> clipped_;
 };

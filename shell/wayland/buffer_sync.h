@@ -15,8 +15,9 @@ namespace bw::wayland {
 
 class BufferSync {
 public:
-    // A buffer that missed more rectangles than this is brought up to date whole.
-    static constexpr size_t kMaxStale = 64;
+    // A buffer that missed more rectangles than this is brought up to date whole. A
+    // frame's changes come as the renderer's rectangles, a few dozen as a rule.
+    static constexpr size_t kMaxStale = 1024;
 
     // Forgets every buffer (a new size).
     void clear() { buffers_.clear(); }

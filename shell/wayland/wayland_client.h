@@ -100,6 +100,8 @@ public:
     // Caps Lock is on; the name of the layout in use ("English (US)"), empty when unknown.
     bool capsLockOn() const;
     std::string layoutName() const;
+    // The pointer is over one of this client's surfaces (libdecor's frame among them).
+    bool pointerOverUs() const { return pointerSurface_ != nullptr; }
 
     // One line on what ended the connection, or empty while it works.
     std::string connectionError() const;

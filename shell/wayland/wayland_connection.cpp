@@ -19,11 +19,10 @@ Connection::Connection(Client& client, posix::EventLoop& loop) : display_(client
     });
 }
 
-bool Connection::pump(int timeoutMs) {
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) return false;
-    }
-    short events = POLLIN;
+bool Connection::pump(int timeoutMs, bool watchSocket) {
+    if (!prepareRead()) return false;
+    // Without POLLIN poll still says when the connection breaks.
+    short events = watchSocket ? POLLIN : 0;
     if (wl_display_flush(display_) < 0) {
         if (errno != EAGAIN) {
             wl_display_cancel_read(display_);
@@ -36,9 +35,29 @@ bool Connection::pump(int timeoutMs) {
     reading_ = true;
     broken_ = false;
     loop_.wait(timeoutMs);
-    if (reading_) wl_display_cancel_read(display_);
+    // Reading takes what came without waiting for more.
+    if (reading_ && wl_display_read_events(display_) < 0) broken_ = true;
     reading_ = false;
-    return !broken_ && wl_display_dispatch_pending(display_) >= 0;
+    if (broken_ || wl_display_dispatch_pending(display_) < 0) return false;
+    // What did not fit libwayland's buffer at once.
+    for (int more = 0; more < kMostReads && readable(); ++more) {
+        if (!prepareRead() || wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Connection::prepareRead() {
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) return false;
+    }
+    return true;
+}
+
+bool Connection::readable() const {
+    pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
 }
 
 void sayConnectionLost(const Client& client) {

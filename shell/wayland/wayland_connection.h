@@ -1,5 +1,9 @@
-// The compositor's connection in the one event loop: what it sent is read and dispatched
-// after each wait, in libwayland's prepare-read protocol.
+// The compositor's connection in the one event loop. While aquariums tick, the loop wakes
+// only for their ticks (and signals), and what the compositor sent meanwhile is read and
+// dispatched then: one wake-up a tick, input taken within a tick. Otherwise (every surface
+// out of sight or waiting for its size, or a window under the pointer, whose frame must
+// answer at once) it also wakes for whatever the compositor sends. In libwayland's
+// prepare-read protocol.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +19,17 @@ class Connection {
 public:
     Connection(Client& client, posix::EventLoop& loop);
 
-    // Waits up to timeoutMs (-1: until something comes) or a signal, reading and
-    // dispatching what came. False when the connection broke.
-    bool pump(int timeoutMs);
+    // Waits up to timeoutMs (-1: until something comes) or a signal, and while
+    // watchSocket also until the compositor sends something; then reads and dispatches
+    // all it sent. False when the connection broke.
+    bool pump(int timeoutMs, bool watchSocket);
 
 private:
+    static constexpr int kMostReads = 16;
+
+    bool prepareRead();
+    bool readable() const;
+
     wl_display* display_;
     posix::EventLoop& loop_;
     size_t watch_ = 0;

@@ -78,7 +78,7 @@ int runIdle(Client& client, const WaylandConfig& config) {
             case idle::IdleAction::None: break;
         }
         // Asleep until the compositor or the bus says something, or a signal comes.
-        if (!showings.connection().pump(-1)) {
+        if (!showings.connection().pump(-1, true)) {
             sayConnectionLost(client);
             return 1;
         }

@@ -390,7 +390,8 @@ int Showings::show(Mode mode) {
             status = 1;
             break;
         }
-        if (!connection_.pump(timeout)) {
+        const bool windowInUse = mode == Mode::Window && client_.pointerOverUs();
+        if (!connection_.pump(timeout, timeout < 0 || windowInUse)) {
             sayConnectionLost(client_);
             status = 1;
             break;

@@ -179,6 +179,13 @@ void OutputSurface::followBudget() {
 }
 
 bool OutputSurface::tick(double nowMs, std::string& error) {
+    if (frame_) {
+        // A shown surface's callback comes within a refresh or two, and the events of the
+        // last tick were read just now: this one is out of sight (or its compositor can
+        // keep up with no more), and waits for the answer.
+        hidden_ = true;
+        return true;
+    }
     if (sizeChanged_ || sceneNeedsRestart(aquarium_.started(), logical_, currentSize(), scale_, currentScale())) {
         restart();
         if (unusable_ || !aquarium_.started()) {
@@ -186,11 +193,12 @@ bool OutputSurface::tick(double nowMs, std::string& error) {
             return true;
         }
     }
+    bool commit = false;
     switch (target_.beginFrame(error)) {
     case WaylandTarget::Frame::Failed:
         return false;
     case WaylandTarget::Frame::NoFreeBuffer:
-        // The compositor still reads every buffer: the scene waits for the next frame
+        // The compositor still reads every buffer: the scene waits for the next tick
         // rather than draw into one of them.
         break;
     case WaylandTarget::Frame::Ready: {
@@ -200,16 +208,21 @@ bool OutputSurface::tick(double nowMs, std::string& error) {
             paused_ = false;
         }
         aquarium_.step();
-        target_.attachChanges();
+        commit = target_.attachChanges();
         break;
     }
     }
-    // Also without a change: the next frame callback is what lets the next tick happen.
-    frame_ = wl_surface_frame(surface_);
-    wl_callback_add_listener(frame_, &kFrameListener, this);
-    waitingForFrame_ = true;
-    frameAskedAt_ = nowMs;
-    wl_surface_commit(surface_);
+    const int32_t probeTicks = std::max(1, static_cast<int32_t>(kProbeEveryMs / std::max(pacer_.period(), 1.0)));
+    if (ticksSinceProbe_ >= probeTicks) {
+        frame_ = wl_surface_frame(surface_);
+        wl_callback_add_listener(frame_, &kFrameListener, this);
+        frameAskedAt_ = nowMs;
+        ticksSinceProbe_ = 0;
+        commit = true;
+    } else {
+        ++ticksSinceProbe_;
+    }
+    if (commit) wl_surface_commit(surface_);
     // After a pause (hidden, stopped, a slow compositor) count afresh rather than catching
     // up with a burst of ticks.
     pacer_.ticked(nowMs);
@@ -219,9 +232,12 @@ bool OutputSurface::tick(double nowMs, std::string& error) {
 void OutputSurface::frameDone() {
     wl_callback_destroy(frame_);
     frame_ = nullptr;
-    waitingForFrame_ = false;
-    // A frame that came late means the surface was out of sight: the time away is no frame.
-    if (posix::monotonicMs() - frameAskedAt_ > 2 * pacer_.period()) paused_ = true;
+    const double now = posix::monotonicMs();
+    // An answer that came late means the surface was out of sight: the time away is no
+    // frame, and the next tick is due at once.
+    if (hidden_ || now - frameAskedAt_ > 2 * pacer_.period()) paused_ = true;
+    if (hidden_) pacer_.restartAt(now);
+    hidden_ = false;
 }
 
 }  // namespace bw::wayland

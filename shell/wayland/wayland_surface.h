@@ -1,6 +1,8 @@
 // One surface and the aquarium it shows: per output for the saver and the wallpaper, or
-// the window. Each has a scene of its own, sized for its output; frame callbacks pace it,
-// so a surface the compositor does not show is neither stepped nor drawn.
+// the window. Each has a scene of its own, sized for its output, stepped on its own
+// timer. Now and then a commit asks for a frame callback, which a compositor sends only
+// while it shows the surface: one not answered by the next tick means the surface is out
+// of sight, and it is neither stepped nor drawn until the answer comes.
 #pragma once
 
 #include <cstdint>
@@ -60,13 +62,14 @@ public:
     // when another surface came, larger when one went or gave back.
     void followBudget();
 
-    // Ready when configured and the compositor asked for a frame since the last one.
-    bool ready() const { return configured_ && !waitingForFrame_ && !closed(); }
+    // Ready when configured and not out of sight.
+    bool ready() const { return configured_ && !hidden_ && !closed(); }
     // When its next tick is due, in monotonic milliseconds.
     double nextTick() const { return pacer_.nextAt(); }
     // (Re)starts the scene when the size or scale changed, steps it, and commits the
-    // changes with a request for the next frame. False, with error set, on a fault that
-    // ends the program; a surface with no usable size is closed with one line instead.
+    // changes, now and then with a request for a frame callback; or finds that the last
+    // request went unanswered, and waits. False, with error set, on a fault that ends the
+    // program; a surface with no usable size is closed with one line instead.
     bool tick(double nowMs, std::string& error);
     // The process was stopped: the time away is no frame.
     void resume() { paused_ = true; }
@@ -123,10 +126,15 @@ private:
     // The scale the running scene was started for.
     SurfaceScale scale_;
 
+    // How often a commit asks whether the surface is still shown.
+    static constexpr double kProbeEveryMs = 500;
     wl_callback* frame_ = nullptr;
-    bool waitingForFrame_ = false;
+    // The last frame callback went unanswered for a tick.
+    bool hidden_ = false;
     bool paused_ = false;
     double frameAskedAt_ = 0;
+    // Ticks since the last frame callback was asked for; the first commit asks at once.
+    int32_t ticksSinceProbe_ = INT32_MAX;
     common::Pacer pacer_;
 };
 

@@ -8,20 +8,6 @@
 #include <cstring>
 
 namespace bw::wayland {
-namespace {
-
-PixelRect boundingBox(std::span<const PixelRect> rects) {
-    PixelRect box = rects.front();
-    for (const PixelRect& r : rects) {
-        box.left = std::min(box.left, r.left);
-        box.top = std::min(box.top, r.top);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.bottom);
-    }
-    return box;
-}
-
-}  // namespace
 
 // One wl_buffer over its own memfd.
 class ShmBuffer {
@@ -116,6 +102,7 @@ void WaylandTarget::releaseBuffer() {
     buffers_.clear();
     sync_.clear();
     pending_.clear();
+    shaper_.forget();
     drawing_ = 0;
     failure_.clear();
 }
@@ -159,23 +146,16 @@ WaylandTarget::Frame WaylandTarget::beginFrame(std::string& error) {
 bool WaylandTarget::attachChanges() {
     if (pending_.empty() || buffers_.empty()) return false;
     ShmBuffer* buffer = buffers_[drawing_].get();
-
-    // Neighbouring changes go as one box: fewer rectangles for the compositor to repaint
-    // and for the other buffers to catch up with, none much larger than what changed. A
-    // box over a screen's worth of scattered changes would have the compositor repaint
-    // the whole output.
-    const std::span<const PixelRect> boxes = grouper_.group(pending_);
-    sync_.drawn(drawing_, boxes);
+    sync_.drawn(drawing_, pending_);
 
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
     if (!damageBuffer_) {
         // A compositor older than damage_buffer: the whole surface, in its own units.
         wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
-    } else if (boxes.size() > kMaxRects) {
-        const PixelRect box = boundingBox(boxes);
-        wl_surface_damage_buffer(surface_, box.left, box.top, box.right - box.left, box.bottom - box.top);
     } else {
-        for (const PixelRect& r : boxes) wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (const PixelRect& r : shaper_.shape(pending_)) {
+            wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
     }
     buffer->busy = true;
     pending_.clear();

@@ -1,9 +1,10 @@
 // The raster backend's pixels on a Wayland surface. The renderer draws straight into a
 // shared-memory buffer (from a memfd) that the compositor has released, which is then
-// attached with only the changed rectangles damaged: no picture of our own beside the
-// buffers. A buffer the compositor still reads is never written: before a frame is drawn
-// into a buffer that comes back, it catches up with the rectangles it missed, copied from
-// the buffer that holds the picture.
+// attached with damage shaped from the changed rectangles (see DamageShaper): no picture
+// of our own beside the buffers. A buffer the compositor still reads is never written:
+// before a frame is drawn into a buffer that comes back, it catches up with exactly the
+// rectangles that changed while it was away, copied from the buffer that holds the
+// picture.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "display/raster/raster_backend.h"
-#include "display/rect_groups.h"
 #include "shell/wayland/buffer_sync.h"
+#include "shell/wayland/damage_shaper.h"
 #include "shell/wayland/wayland_rules.h"
 #include "shell/wayland/wayland_protocols.h"
 
@@ -27,8 +28,6 @@ public:
     // Two buffers: one the compositor shows, one to fill. A compositor that copies at
     // commit hands the first back at once and never needs the second.
     static constexpr size_t kMaxBuffers = kBuffersPerSurface;
-    // More boxes than this are damaged as their bounding box.
-    static constexpr size_t kMaxRects = 64;
 
     WaylandTarget(wl_shm* shm, wl_surface* surface, bool damageInBufferPixels);
     ~WaylandTarget() override;
@@ -75,7 +74,7 @@ private:
     std::string failure_;
     // Changed since the last attach.
     std::vector<PixelRect> pending_;
-    RectGrouper grouper_;
+    DamageShaper shaper_;
     BufferSync sync_;
 };
 

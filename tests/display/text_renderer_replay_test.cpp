@@ -182,11 +182,21 @@ public:
         colors_.assign(chars_.size(), 0);
     }
 
-    // Evolves the picture and writes it into the grid, which the renderer has just cleared.
+    // Evolves the picture and writes it into the grid, which the renderer has just cleared,
+    // as the rasteriser does: only the cells that hold a character, each marked written;
+    // now and then a mark wider than what was written, as a sprite's transparent cells give.
     void next(CellGrid& grid) {
         if (!chars_.empty()) evolve();
-        std::copy(chars_.begin(), chars_.end(), grid.chars.begin());
-        std::copy(colors_.begin(), colors_.end(), grid.colors.begin());
+        for (int32_t row = 0; row < rows_; ++row) {
+            for (int32_t column = 0; column < columns_; ++column) {
+                const size_t i = static_cast<size_t>(row * columns_ + column);
+                if (chars_[i] != 0) grid.set(column, row, chars_[i], colors_[i]);
+            }
+        }
+        for (int32_t n = pick(0, 2); n > 0 && rows_ > 0; --n) {
+            const int32_t first = pick(-3, columns_);
+            grid.markWritten(pick(0, rows_ - 1), first, first + pick(0, columns_));
+        }
     }
 
 private:

@@ -132,11 +132,10 @@ protected:
         renderer.startRenderer(snapshot);
         backend.calls.clear();
     }
+    // Writes a cell as the rasteriser does, marking it.
     void put(int32_t column, int32_t row, char character, int32_t colorIndex) {
-        CellGrid& cells = grid();
-        const size_t i = static_cast<size_t>(row * cells.columns + column);
-        cells.chars.at(i) = static_cast<uint8_t>(character);
-        cells.colors.at(i) = colorIndex;
+        ASSERT_TRUE(column >= 0 && column < grid().columns && row >= 0 && row < grid().rows);
+        grid().set(column, row, static_cast<uint8_t>(character), colorIndex);
     }
 
     RecordingBackend backend;
@@ -556,6 +555,62 @@ TEST_F(TextRendererTest, LaterFramesRedrawAndPresentOnlyTheChangedCells) {
         "textColor #00FF00",  "draw y 12,32,24,48",  "present",
     };
     EXPECT_EQ(backend.calls, full);
+}
+
+// The frame just drawn is kept by trading storage with the grid, not copied: the grid's
+// cells alternate between two buffers, each emptied when it comes back.
+TEST_F(TextRendererTest, TheGridTradesStorageWithTheLastFrameDrawn) {
+    TextRenderer renderer(backend, view());
+    startQuietly(renderer);
+    const uint8_t* first = grid().chars.data();
+    put(7, 3, 'k', 2);
+    renderer.drawGridAndPresent();
+    renderer.restoreBackgroundAndClear();
+    const uint8_t* second = grid().chars.data();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(grid().chars, std::vector<uint8_t>(160 * 67, 0));
+    EXPECT_EQ(grid().written, std::vector<uint64_t>(67, 0));
+
+    put(7, 3, 'k', 2);
+    backend.calls.clear();
+    renderer.drawGridAndPresent();
+    EXPECT_TRUE(backend.calls.empty()) << "the kept frame is what was drawn";
+    renderer.restoreBackgroundAndClear();
+    EXPECT_EQ(grid().chars.data(), first);
+    EXPECT_EQ(grid().chars, std::vector<uint8_t>(160 * 67, 0)) << "emptied where the frame before wrote";
+
+    // A frame cleared without being drawn (a still picture's ticks) keeps the last drawn.
+    put(1, 1, 'q', 2);
+    renderer.restoreBackgroundAndClear();
+    EXPECT_EQ(grid().chars.data(), first);
+    put(7, 3, 'k', 2);
+    renderer.drawGridAndPresent();
+    EXPECT_TRUE(backend.calls.empty());
+}
+
+TEST_F(TextRendererTest, ASecondFrameBeforeTheClearShowsOnlyWhatChangedSinceTheFirst) {
+    TextRenderer renderer(backend, view());
+    startQuietly(renderer);
+    put(0, 0, 'a', 2);
+    put(2, 0, 'c', 2);
+    renderer.drawGridAndPresent();
+    renderer.restoreBackgroundAndClear();
+    put(0, 0, 'a', 2);
+    renderer.drawGridAndPresent();  // (2, 0) emptied
+    backend.calls.clear();
+
+    put(1, 0, 'b', 2);  // drawn again before any clear
+    renderer.drawGridAndPresent();
+    const std::vector<std::string> expected = {"restore 12,0,24,16", "textColor " + colorText(palette()[2]), "draw b 12,0,24,16",
+                                               "presentRects 12,0,24,16"};
+    EXPECT_EQ(backend.calls, expected);
+
+    renderer.restoreBackgroundAndClear();
+    put(0, 0, 'a', 2);
+    put(1, 0, 'b', 2);
+    backend.calls.clear();
+    renderer.drawGridAndPresent();
+    EXPECT_TRUE(backend.calls.empty());
 }
 
 TEST_F(TextRendererTest, ARestartDrawsTheFirstFrameInFull) {

@@ -2,8 +2,9 @@
 # End-to-end checks under GNOME's compositor, mutter, headless: no layer-shell there, no
 # server-side decorations, no screenshots and no virtual input. So the protocol trace
 # (WAYLAND_DEBUG=1) shows that --fullscreen and --window get their configure, draw
-# frames paced by frame callbacks and end on SIGTERM with status 0, and that --wallpaper
-# says in one line that it needs a background layer. The idle saver waits on GNOME's idle
+# frames, with a frame callback answered now and then (which a surface that is shown
+# asks for twice a second), and end on SIGTERM with status 0, and that --wallpaper says
+# in one line that it needs a background layer. The idle saver waits on GNOME's idle
 # monitor there (mutter has no ext-idle-notify): its watch fires and the saver shows; an
 # "idle" inhibitor of GNOME's session manager (a stand-in on the same bus) holds it back
 # until it goes; --lock says in one line to use GNOME's own lock (with --idle it goes on
@@ -18,15 +19,17 @@ for mode in --fullscreen --window; do
     # The configure with a size, and the program's answer to it.
     configured() { wl_trace_has 'xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' &&
                    wl_trace_has '-> xdg_surface@[0-9]+\.ack_configure'; }
-    frames() { [ "$(wl_trace_count 'wl_callback@[0-9]+\.done')" -ge "$1" ]; }
+    # Drawn, and still drawing after frame callbacks: one left unanswered would hold it.
+    frames() { [ "$(wl_trace_count '-> wl_surface@[0-9]+\.attach')" -ge "$1" ] &&
+               [ "$(wl_trace_count 'wl_callback@[0-9]+\.done')" -ge 5 ]; }
     if wl_wait_alive 10 configured; then
         size=$(wl_trace | grep -o -E 'xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+' | grep -v '(0, 0' | tail -1 | sed 's/.*(//')
         wl_pass "$mode: configured ($size) and acknowledged"
         [ "$mode" = --fullscreen ] && wl_check "--fullscreen: the virtual monitor's 1280x720" [ "$size" = "1280, 720" ]
         if wl_wait_alive 10 frames 20; then
-            wl_pass "$mode: 20 frames done, $(wl_trace_count '-> wl_surface@[0-9]+\.damage_buffer') damaged, $(wl_trace_count '-> wl_surface@[0-9]+\.attach') buffers attached"
+            wl_pass "$mode: $(wl_trace_count '-> wl_surface@[0-9]+\.attach') buffers attached, $(wl_trace_count '-> wl_surface@[0-9]+\.damage_buffer') damaged, $(wl_trace_count 'wl_callback@[0-9]+\.done') frames done"
         else
-            wl_fail "$mode: only $(wl_trace_count 'wl_callback@[0-9]+\.done') frames in 10 s"
+            wl_fail "$mode: only $(wl_trace_count '-> wl_surface@[0-9]+\.attach') buffers attached and $(wl_trace_count 'wl_callback@[0-9]+\.done') frames done in 10 s"
         fi
         wl_check "$mode: buffers from shared memory" wl_trace_has '-> wl_shm@[0-9]+\.create_pool'
         # mutter draws no frames around windows: libdecor's plugin adds its own surfaces.

@@ -101,8 +101,10 @@ wl_start_sway() {
     chmod 644 "$config"
     WL_SWAY_RUN=$(wl_runtime_dir "sway-run.$((${#WL_GROUPS[@]}))") || wl_die "no runtime folder"
     # setsid: one process group for sway and all it spawns, so the end takes them all.
+    # WL_SWAY_ENV: more NAME=VALUE words for sway's environment (a preload for figures).
+    # shellcheck disable=SC2086
     setsid env -i PATH=/usr/bin:/bin HOME="$WL_SWAY_RUN" XDG_RUNTIME_DIR="$WL_SWAY_RUN" \
-        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 ${WL_SWAY_ENV:-} \
         setpriv --reuid="$WL_USER" --regid="$WL_GROUP" --clear-groups sway -c "$config" >"$WL_TMP/sway.log" 2>&1 &
     WL_SWAY_PID=$!
     WL_GROUPS+=("$WL_SWAY_PID")
@@ -164,9 +166,12 @@ wl_xwayland_display() {
     swaymsg exec 'echo "$DISPLAY" >"$XDG_RUNTIME_DIR/display"' >/dev/null || return 1
     have_display() { grep -q '^:[0-9]' "$WL_SWAY_RUN/display" 2>/dev/null; }
     wl_wait_until 5 have_display || return 1
-    # Xwayland lets in only sway's own user; our clients run as root.
+    # Xwayland lets in only sway's own user; our clients run as root. A client of sway's
+    # own stays connected after: sway may end Xwayland once its last client has gone (1.10
+    # does, a few seconds after), and the next one it starts has forgotten that rule.
     DISPLAY=$(cat "$WL_SWAY_RUN/display")
-    swaymsg exec "xhost +si:localuser:root >\"\$XDG_RUNTIME_DIR/xhost\" 2>&1" >/dev/null || return 1
+    swaymsg exec "xhost +si:localuser:root >\"\$XDG_RUNTIME_DIR/xhost\" 2>&1 && exec xprop -root -spy >/dev/null 2>&1" \
+        >/dev/null || return 1
     let_in() { grep -q 'added' "$WL_SWAY_RUN/xhost" 2>/dev/null; }
     wl_wait_until 5 let_in && echo "$DISPLAY"
 }
@@ -279,6 +284,23 @@ wl_cpu_ticks() {
 }
 wl_cpu_over() {  # PID SECONDS -> ticks spent in that time
     local before; before=$(wl_cpu_ticks "$1"); sleep "$2"; echo $(($(wl_cpu_ticks "$1") - before))
+}
+
+# CPU time of a process in nanoseconds, all its threads together (the first field of each
+# thread's schedstat): exact, where /proc/PID/stat counts in clock ticks of 10 ms.
+wl_cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d\n", n}'
+}
+
+# An X11 window of process PID is shown on sway (through Xwayland), full screen when asked.
+wl_x11_window_shown() {  # PID [fullscreen]
+    swaymsg -t get_tree -r | python3 -c 'import json, sys
+def shown(n):
+    if n.get("shell") == "xwayland" and n.get("pid") == int(sys.argv[1]) and n.get("visible") and (
+            len(sys.argv) < 3 or n.get("fullscreen_mode")):
+        return True
+    return any(shown(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
+sys.exit(0 if shown(json.load(sys.stdin)) else 1)' "$@"
 }
 
 # --- pictures: grim takes an output through the screencopy protocol, as a PPM that the

@@ -332,7 +332,10 @@ cell_fractional() {  # OUTPUT
             else
                 # Drawn at the next whole scale: the buffer that many times the configure.
                 awk -v s="$whole" '{ split($3, c, "x"); split($5, b, "x"); exit !(b[1] == c[1] * s && c[1] < 1280) }' <<<"$line"
-            fi && wl_water_on "$output"
+            fi && wl_water_on "$output" &&
+                # A shown surface asks for a frame twice a second: a few answered, as
+                # mx_check_surface wants, take a second or two.
+                [ "$(awk '{print $7}' <<<"$line")" -ge 3 ]
         }
         if ! wl_wait_alive 15 rescaled; then
             mx_check "fractional $factor" "redrawn for the new scale ($line)" false

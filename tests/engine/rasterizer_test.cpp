@@ -42,6 +42,24 @@ std::vector<std::string> rowsOf(const CellGrid& grid, std::string (*row)(const C
 
 std::string charRow(const CellGrid& grid, int32_t row) { return gridRow(grid, row); }
 
+// Every written cell lies in a block its row marks, and a row with nothing written has no
+// marks at all: the renderer compares and clears only marked blocks.
+::testing::AssertionResult marksMatchWrites(const CellGrid& grid) {
+    for (int32_t row = 0; row < grid.rows; ++row) {
+        const uint64_t blocks = grid.written[static_cast<size_t>(row)];
+        bool any = false;
+        for (int32_t column = 0; column < grid.columns; ++column) {
+            if (grid.chars[static_cast<size_t>(row * grid.columns + column)] == 0) continue;
+            any = true;
+            if (((blocks >> (column / grid.blockColumns())) & 1u) == 0) {
+                return ::testing::AssertionFailure() << "cell " << column << "," << row << " written but not marked";
+            }
+        }
+        if (!any && blocks != 0) return ::testing::AssertionFailure() << "row " << row << " marked but empty";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // What the per-frame routine saw; the routine is a plain function, so it reports here.
 struct FrameCall {
     int32_t tick, column, row, frameIndex;
@@ -111,6 +129,7 @@ TEST_F(RasterizerTest, ClipsAtEveryEdgeAndAtTheTopLimit) {
             rasterizeSprite(grid, sprite, c.column, c.row, c.topLimit, c.maxColumn, c.maxRow, 1, nullptr);
         EXPECT_EQ(rowsOf(grid, charRow), c.expected) << c.why;
         EXPECT_EQ(nothingWritten, c.expected == blank) << c.why;
+        EXPECT_TRUE(marksMatchWrites(grid)) << c.why;
     }
 }
 

@@ -197,6 +197,75 @@ TEST_F(RasterBackendTest, ClipsCellsAtTheBufferEdges) {
     EXPECT_LE(cut.box.right, 16);
 }
 
+// A parent of one colour: a backend over its snapshot blends every glyph afresh, the
+// reference for the looks that a backend over a plain background draws once and copies.
+class UniformParent : public MemoryTarget {
+public:
+    UniformParent(int32_t width, int32_t height, RasterPixel color) : MemoryTarget(width, height), color_(color) {}
+    bool snapshotBehind(const PixelImage& into) override {
+        for (int32_t y = 0; y < into.height; ++y) std::fill(into.row(y), into.row(y) + into.width, color_);
+        return true;
+    }
+
+private:
+    RasterPixel color_;
+};
+
+// The pixels of a cell drawn alone over a plain colour by blending.
+std::vector<RasterPixel> blendedCell(RasterFont& font, int32_t fontHeight, ColorValue background, ColorValue ink,
+                                     uint8_t character, int32_t width, int32_t height) {
+    UniformParent parent(width, height, rasterPixel(background));
+    RasterBackend reference(font, parent);
+    reference.makeFontAndMeasure(fontHeight);
+    reference.createBuffers(width, height);
+    reference.fillBackground(background);
+    EXPECT_TRUE(reference.snapshotParent());
+    EXPECT_FALSE(reference.paintsWholeCells());
+    reference.copyBackgroundToDrawing();
+    reference.setTextColor(ink);
+    reference.drawCell(character, PixelRect{0, 0, width, height});
+    return std::vector<RasterPixel>(reference.drawing().pixels, reference.drawing().pixels + width * height);
+}
+
+std::vector<RasterPixel> cellPixels(const PixelImage& image, const PixelRect& cell) {
+    std::vector<RasterPixel> pixels;
+    for (int32_t y = cell.top; y < cell.bottom; ++y) pixels.insert(pixels.end(), image.row(y) + cell.left, image.row(y) + cell.right);
+    return pixels;
+}
+
+TEST_F(RasterBackendTest, ACellCopiedFromItsLookEqualsItsGlyphBlendedOverThePlainBackground) {
+    start(120, 64);
+    EXPECT_TRUE(backend.paintsWholeCells());
+    const ColorValue inks[] = {rgbColor(255, 255, 255), rgbColor(0x18, 0xB4, 0xB4), rgbColor(0xAA, 0x32, 0x32)};
+    for (const ColorValue ink : inks) {
+        for (int character = '!'; character <= '~'; ++character) {
+            backend.setTextColor(ink);
+            // Over a cell holding something else: a look paints its cell whole.
+            const PixelRect cell{12 * (character % 10), 16 * (character % 4), 12 * (character % 10) + 12,
+                                 16 * (character % 4) + 16};
+            backend.drawCell('#', cell);
+            backend.drawCell(static_cast<uint8_t>(character), cell);
+            const std::vector<RasterPixel> wanted =
+                blendedCell(*font, 16, BackgroundColor, ink, static_cast<uint8_t>(character), 12, 16);
+            ASSERT_EQ(cellPixels(backend.drawing(), cell), wanted) << static_cast<char>(character);
+        }
+    }
+
+    // A new font, or a new background colour, draws the looks anew though the cell's size
+    // stays the same.
+    backend.makeFontAndMeasure(10);
+    backend.setTextColor(inks[1]);
+    backend.drawCell('A', PixelRect{0, 0, 12, 16});
+    EXPECT_EQ(cellPixels(backend.drawing(), PixelRect{0, 0, 12, 16}), blendedCell(*font, 10, BackgroundColor, inks[1], 'A', 12, 16));
+    const ColorValue navy = rgbColor(0, 0, 0x40);
+    backend.fillBackground(navy);
+    backend.drawCell('A', PixelRect{0, 0, 12, 16});
+    EXPECT_EQ(cellPixels(backend.drawing(), PixelRect{0, 0, 12, 16}), blendedCell(*font, 10, navy, inks[1], 'A', 12, 16));
+    // Cells of another size get looks of their own.
+    backend.drawCell('A', PixelRect{20, 0, 30, 20});
+    EXPECT_EQ(cellPixels(backend.drawing(), PixelRect{20, 0, 30, 20}), blendedCell(*font, 10, navy, inks[1], 'A', 10, 20));
+}
+
 TEST_F(RasterBackendTest, RestoresTheBackgroundOnlyWithinTheRectangle) {
     start(40, 32);
     backend.setTextColor(rgbColor(255, 255, 255));
@@ -256,14 +325,16 @@ TEST_F(RasterBackendTest, PresentsOnlyTheClippedRectanglesUnlessTheScreenWasLost
     EXPECT_EQ(target.shown()[0].right, 50);
 }
 
-// Draws a grid whole on a fresh surface, as the first frame after a start is drawn.
+// Draws a grid whole on a fresh surface, as the first frame after a start is drawn, each
+// glyph blended anew over a background of one colour (no looks kept).
 std::vector<RasterPixel> fullRedraw(RasterFont& font, const TextRenderer& renderer, const CellGrid& grid,
                                     const Palette& palette) {
-    MemoryTarget target(renderer.surfaceWidth(), renderer.surfaceHeight());
+    UniformParent target(renderer.surfaceWidth(), renderer.surfaceHeight(), rasterPixel(BackgroundColor));
     RasterBackend backend(font, target);
     backend.makeFontAndMeasure(renderer.fontHeight());
     backend.createBuffers(renderer.surfaceWidth(), renderer.surfaceHeight());
     backend.fillBackground(BackgroundColor);
+    backend.snapshotParent();
     backend.copyBackgroundToDrawing();
     for (int32_t row = 0; row < renderer.rows(); ++row) {
         for (int32_t column = 0; column < renderer.columns(); ++column) {

@@ -97,7 +97,7 @@ TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
             }
             ASSERT_FALSE(busy[drawing]);
             // Now and then a frame of many changes, past what a buffer keeps track of.
-            const int32_t count = frame % 97 == 0 ? 80 : below(6);
+            const int32_t count = frame % 97 == 0 ? static_cast<int32_t>(BufferSync::kMaxStale) + 16 : below(6);
             for (int32_t i = 0; i < count; ++i) {
                 const int32_t cell = below(kColumns * kRows);
                 cells[static_cast<size_t>(cell)] = frame * 100 + static_cast<uint32_t>(i);
