@@ -1,5 +1,6 @@
 #include "shell/wayland/wayland_lock_input.h"
 
+#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <array>
@@ -8,24 +9,16 @@
 #include "shell/posix/event_loop.h"
 
 namespace bw::wayland {
-namespace {
-
-// evdev codes, for a keyboard whose keymap could not be read.
-constexpr uint32_t kEvdevEscape = 1;
-constexpr uint32_t kEvdevBackSpace = 14;
-constexpr uint32_t kEvdevEnter = 28;
-constexpr uint32_t kEvdevKeypadEnter = 96;
-
-}  // namespace
 
 lock::PromptKey promptKeyOf(uint32_t keysym, uint32_t keycode, bool typesText) {
     using lock::PromptKey;
     if (keysym == 0) {
+        // evdev codes, for a keyboard whose keymap could not be read.
         switch (keycode) {
-            case kEvdevEnter:
-            case kEvdevKeypadEnter: return PromptKey::Submit;
-            case kEvdevBackSpace: return PromptKey::Erase;
-            case kEvdevEscape: return PromptKey::Clear;
+            case KEY_ENTER:
+            case KEY_KPENTER: return PromptKey::Submit;
+            case KEY_BACKSPACE: return PromptKey::Erase;
+            case KEY_ESC: return PromptKey::Clear;
             default: return PromptKey::Other;
         }
     }

@@ -1,5 +1,6 @@
 #include "shell/wayland/wayland_saver.h"
 
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -34,9 +35,6 @@ namespace {
 constexpr int kNoFont = 2;
 constexpr int32_t kDefaultWindowWidth = 1024;
 constexpr int32_t kDefaultWindowHeight = 640;
-// evdev codes, for a keyboard whose keymap could not be read.
-constexpr uint32_t kEvdevEscape = 1;
-constexpr uint32_t kEvdevQ = 16;
 
 using Mode = ShowMode;
 
@@ -55,7 +53,7 @@ public:
     void pointerAt(wl_surface* surface, double x, double y) override;
     void buttonPressed(uint32_t button) override { ended_ = ended_ || rules_.buttonPressed(button); }
     void keyPressed(uint32_t keysym, uint32_t keycode) override {
-        const bool escape = keysym == XKB_KEY_Escape || (keysym == 0 && keycode == kEvdevEscape);
+        const bool escape = keysym == XKB_KEY_Escape || (keysym == 0 && keycode == KEY_ESC);
         ended_ = ended_ || rules_.keyPressed(escape);
     }
     bool ended() const { return ended_; }
@@ -73,7 +71,7 @@ public:
     void buttonPressed(uint32_t) override {}
     void keyPressed(uint32_t keysym, uint32_t keycode) override {
         if (keysym == XKB_KEY_Escape || keysym == XKB_KEY_q || keysym == XKB_KEY_Q ||
-            (keysym == 0 && (keycode == kEvdevEscape || keycode == kEvdevQ))) {
+            (keysym == 0 && (keycode == KEY_ESC || keycode == KEY_Q))) {
             ended_ = true;
         }
     }
