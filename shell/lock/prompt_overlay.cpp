@@ -16,7 +16,10 @@ void writePromptLine(CellGrid& grid, std::span<const PromptSegment> line) {
     if (grid.columns <= 0 || grid.rows <= 0) return;
     const size_t columns = static_cast<size_t>(grid.columns);
     if (grid.chars.size() < columns * static_cast<size_t>(grid.rows) || grid.colors.size() < grid.chars.size()) return;
-    const size_t rowStart = columns * static_cast<size_t>(grid.rows / 2);
+    const int32_t row = grid.rows / 2;
+    const size_t rowStart = columns * static_cast<size_t>(row);
+    // The renderer compares and clears only the marked parts of a grid.
+    grid.markWritten(row, 0, grid.columns);
     // A space is an opaque blank: the aquarium does not show through the line.
     std::fill_n(grid.chars.begin() + static_cast<ptrdiff_t>(rowStart), columns, static_cast<uint8_t>(' '));
     std::fill_n(grid.colors.begin() + static_cast<ptrdiff_t>(rowStart), columns, 0);

@@ -388,8 +388,10 @@ int Showings::show(Mode mode) {
             status = 1;
             break;
         }
-        const bool windowInUse = mode == Mode::Window && client_.pointerOverUs();
-        if (!connection_.pump(timeout, timeout < 0 || windowInUse)) {
+        // A window under the pointer answers its frames at once; a lock takes every key as
+        // it comes, so a password typed fast (or pasted in bulk) never piles up unread.
+        const bool inUse = (mode == Mode::Window && client_.pointerOverUs()) || mode == Mode::Lock;
+        if (!connection_.pump(timeout, timeout < 0 || inUse)) {
             sayConnectionLost(client_);
             status = 1;
             break;

@@ -36,6 +36,18 @@ TEST(PromptLine, BlanksTheMiddleRowAndCentresTheLine) {
     for (const int32_t row : {0, 1, 3, 4}) EXPECT_EQ(rowText(grid, row), "~~~~~~~~~~~~") << row;
 }
 
+TEST(PromptLine, MarksItsRowWrittenSoTheRendererSeesIt) {
+    CellGrid grid;
+    grid.resize(12, 5);
+    const std::vector<PromptSegment> line = {{"ab", 15}};
+    writePromptLine(grid, line);
+    EXPECT_NE(grid.written[2], 0u);
+    for (const int32_t row : {0, 1, 3, 4}) EXPECT_EQ(grid.written[static_cast<size_t>(row)], 0u) << row;
+    // What clearing a drawn frame empties is what was marked: the whole line goes.
+    grid.clearWritten();
+    EXPECT_EQ(rowText(grid, 2), "............");
+}
+
 TEST(PromptLine, IsCutAtTheRightEdgeAndSparesAnEmptyGrid) {
     CellGrid grid = gridOf(4, 1, '~');
     const std::vector<PromptSegment> line = {{"Password: ", 15}};
