@@ -89,6 +89,8 @@ public:
         }
         std::copy(chars.begin(), chars.end(), grid.chars.begin());
         std::copy(colors.begin(), colors.end(), grid.colors.begin());
+        // Written behind the grid's back: the renderer compares only what is marked.
+        grid.markAllWritten();
     }
 
 private:
@@ -137,6 +139,7 @@ int check(int frames, int width, int height) {
         maker.next(fastGrid, chars, colors);
         std::copy(chars.begin(), chars.end(), plainGrid.chars.begin());
         std::copy(colors.begin(), colors.end(), plainGrid.colors.begin());
+        plainGrid.markAllWritten();
         plainRenderer.invalidate();
         fastRenderer.drawGridAndPresent();
         plainRenderer.drawGridAndPresent();
