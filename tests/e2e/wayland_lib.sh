@@ -277,6 +277,13 @@ wl_wakeups() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status" 2
 wl_wakeups_over() {  # PID SECONDS
     local before; before=$(wl_wakeups "$1"); sleep "$2"; echo $(($(wl_wakeups "$1") - before))
 }
+# Until a half second goes by without a wake-up of PID, for at most SECONDS: a surface
+# learns that it is out of sight only at its next frame probe (twice a second), later on a
+# busy machine.
+wl_quiet_for_half_a_second() { [ "$(wl_wakeups_over "$1" 0.5)" -eq 0 ]; }
+wl_wait_quiet() {  # PID SECONDS
+    wl_wait_until "$2" wl_quiet_for_half_a_second "$1"
+}
 
 # CPU time of a process in clock ticks (utime + stime of /proc/PID/stat).
 wl_cpu_ticks() {

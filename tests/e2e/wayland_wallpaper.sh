@@ -67,8 +67,7 @@ if wl_wait_alive 10 wl_water_on HEADLESS-1; then
     if wl_wait_until 5 app_mapped; then
         swaymsg '[app_id="brinewhistle"] fullscreen enable' >/dev/null
         wl_check "a fullscreen window without water covers the wallpaper" wl_wait_until 5 wl_no_water_lines_on HEADLESS-1
-        # It learns that it is out of sight at its next frame probe (twice a second).
-        sleep 1
+        wl_wait_quiet "$WALLPAPER" 5
         hidden_wakeups=$(wl_wakeups_over "$WALLPAPER" 2)
         hidden=$(wl_cpu_over "$WALLPAPER" 5)
         wl_log "wallpaper under the fullscreen window: $hidden ticks of CPU in 5 s; wake-ups in 2 s: $hidden_wakeups hidden, $visible visible"

@@ -44,8 +44,7 @@ if wl_wait_alive 10 mapped && wl_wait_alive 10 wl_water_on HEADLESS-1; then
     # Another workspace: no frame callbacks, so no ticks and no drawing.
     visible=$(wl_wakeups_over "$PID" 2)
     swaymsg workspace 2 >/dev/null
-    # It learns that it is out of sight at its next frame probe (twice a second).
-    sleep 1
+    wl_wait_quiet "$PID" 5
     hidden_wakeups=$(wl_wakeups_over "$PID" 2)
     hidden=$(wl_cpu_over "$PID" 10)
     wl_log "on another workspace: $hidden ticks of CPU in 10 s; wake-ups in 2 s: $hidden_wakeups hidden, $visible visible"
