@@ -6,19 +6,19 @@
 
 #include "display/surface_limits.h"
 #include "shell/common/ini_settings.h"
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 #include "shell/common/whole_number.h"
 
 namespace bw::main {
 namespace {
 
-using common::kDpiSpec;
-using common::kFishSpec;
-using common::kIdleSpec;
+using common::kDpiRange;
+using common::kFishRange;
+using common::kIdleRange;
 using common::kMaxGridCells;
 using common::kMaxGridSide;
-using common::kSeedSpec;
-using common::kTicksSpec;
+using common::kSeedRange;
+using common::kTicksRange;
 
 // The limits the texts name, by the names they use in braces.
 struct Limit {
@@ -30,9 +30,9 @@ std::vector<Limit> limits() {
     return {
         {"gridSide", std::to_string(kMaxGridSide)},
         {"gridCells", std::to_string(kMaxGridCells)},
-        {"ticks", range(kTicksSpec.least, kTicksSpec.most)},
-        {"dpi", range(kDpiSpec.least, kDpiSpec.most)},
-        {"idle", range(kIdleSpec.least, kIdleSpec.most)},
+        {"ticks", range(kTicksRange.least, kTicksRange.most)},
+        {"dpi", range(kDpiRange.least, kDpiRange.most)},
+        {"idle", range(kIdleRange.least, kIdleRange.most)},
         {"surfaceSide", std::to_string(kMaxSurfaceSide)},
         {"surfacePixels", std::to_string(kMaxSurfacePixels)},
         {"waylandPixels", std::to_string(kMaxSharedBufferPixels)},
@@ -106,12 +106,12 @@ constexpr ModeSet kPixelModes = modeBit(RunMode::Png) | modeBit(RunMode::Window)
                                 modeBit(RunMode::Wallpaper) | modeBit(RunMode::Hack);
 constexpr ModeSet kWindowModes = modeBit(RunMode::Window) | modeBit(RunMode::FullScreen) | modeBit(RunMode::Wallpaper);
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--fish", "", "N",
      [](ProgramOptions& o, std::string_view v, std::string& why) {
          int32_t fish = 0;
-         if (!kFishSpec.parse(v, fish)) {
-             why = refused("--fish", kFishSpec.wants(), v);
+         if (!kFishRange.parse(v, fish)) {
+             why = refused("--fish", kFishRange.wants(), v);
              return false;
          }
          o.fish = fish;
@@ -127,8 +127,8 @@ const OptionSpec kOptions[] = {
     {"--seed", "", "S",
      [](ProgramOptions& o, std::string_view v, std::string& why) {
          uint64_t seed = 0;
-         if (!kSeedSpec.parse(v, seed)) {
-             why = refused("--seed", kSeedSpec.wants(), v);
+         if (!kSeedRange.parse(v, seed)) {
+             why = refused("--seed", kSeedRange.wants(), v);
              return false;
          }
          o.seed = seed;
@@ -147,8 +147,8 @@ const OptionSpec kOptions[] = {
      "grid of C columns and R rows for --print (default 80x25;\neach 1 to {gridSide}, at most {gridCells} cells)"},
     {"--ticks", "", "N",
      [](ProgramOptions& o, std::string_view v, std::string& why) {
-         if (kTicksSpec.parse(v, o.ticks)) return true;
-         why = refused("--ticks", kTicksSpec.wants(), v);
+         if (kTicksRange.parse(v, o.ticks)) return true;
+         why = refused("--ticks", kTicksRange.wants(), v);
          return false;
      },
      std::nullopt, modeBit(RunMode::Print) | modeBit(RunMode::Png), kPrinting, "--ticks N",
@@ -204,8 +204,8 @@ const OptionSpec kOptions[] = {
     {"--dpi", "", "N",
      [](ProgramOptions& o, std::string_view v, std::string& why) {
          int32_t dpi = 0;
-         if (!kDpiSpec.parse(v, dpi)) {
-             why = refused("--dpi", kDpiSpec.wants(), v);
+         if (!kDpiRange.parse(v, dpi)) {
+             why = refused("--dpi", kDpiRange.wants(), v);
              return false;
          }
          o.dpi = dpi;
@@ -222,8 +222,8 @@ const OptionSpec kOptions[] = {
     {"--idle", "", "SECONDS",
      [](ProgramOptions& o, std::string_view v, std::string& why) {
          int32_t seconds = 0;
-         if (!kIdleSpec.parse(v, seconds)) {
-             why = refused("--idle", kIdleSpec.wants(), v);
+         if (!kIdleRange.parse(v, seconds)) {
+             why = refused("--idle", kIdleRange.wants(), v);
              return false;
          }
          o.idleSeconds = seconds;
@@ -294,8 +294,8 @@ std::string modesText(ModeSet modes) {
     return text;
 }
 
-const OptionSpec* find(std::string_view name) {
-    for (const OptionSpec& option : kOptions) {
+const OptionEntry* find(std::string_view name) {
+    for (const OptionEntry& option : kOptions) {
         if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
     }
     return nullptr;
@@ -303,7 +303,7 @@ const OptionSpec* find(std::string_view name) {
 
 // The help lines of one option: its usage from column 7, its text from column 24 (on the
 // same line when the usage leaves room).
-std::string helpEntry(const OptionSpec& option) {
+std::string helpEntry(const OptionEntry& option) {
     constexpr size_t kUsageColumn = 6;
     constexpr size_t kTextColumn = 23;
     std::string out(kUsageColumn, ' ');
@@ -394,9 +394,9 @@ brinewhistle, by the brinewhistle team: https://brinewhistle.example/
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() { return kOptions; }
+std::span<const OptionEntry> optionTable() { return kOptions; }
 
-std::vector<std::string> statedLimits(const OptionSpec& option) {
+std::vector<std::string> statedLimits(const OptionEntry& option) {
     // The limits its help names, each once.
     std::vector<std::string> stated;
     const std::vector<Limit> known = limits();
@@ -423,7 +423,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
         }
     }
 
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionEntry*> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string_view name = argument;
@@ -432,7 +432,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
             name = argument.substr(0, equals);
             inlineValue = argument.substr(equals + 1);
         }
-        const OptionSpec* option = argument.starts_with('-') ? find(name) : nullptr;
+        const OptionEntry* option = argument.starts_with('-') ? find(name) : nullptr;
         if (!option) {
             // XScreenSaver's hacks take their window options with one dash as well; any
             // other word is no option of ours.
@@ -457,7 +457,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
     }
 
     const auto asked = [&given](RunMode mode) {
-        return std::any_of(given.begin(), given.end(), [mode](const OptionSpec* o) { return o->asks == mode; });
+        return std::any_of(given.begin(), given.end(), [mode](const OptionEntry* o) { return o->asks == mode; });
     };
     if (asked(RunMode::Help)) {
         options.mode = RunMode::Help;
@@ -481,7 +481,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
                         : std::string("choose one of --print, --gallery, --png, --window, --fullscreen, "
                                       "--wallpaper and --root or --window-id"));
     }
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionEntry& option : kOptions) {
         if (option.onlyFor == 0 || (option.onlyFor & modeBit(options.mode))) continue;
         if (std::find(given.begin(), given.end(), &option) == given.end()) continue;
         return fail(std::string(option.name) + " is only for " + modesText(option.onlyFor));
@@ -494,7 +494,7 @@ std::string helpText() {
     // matters most. The full list follows.
     std::string text = withLimits(kHelpIntro);
     std::string_view section = "(none)";
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionEntry& option : kOptions) {
         if (option.section != section) {
             section = option.section;
             text += '\n';

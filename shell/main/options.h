@@ -57,7 +57,7 @@ struct ProgramOptions {
 using ModeSet = uint32_t;
 constexpr ModeSet modeBit(RunMode mode) { return ModeSet{1} << static_cast<unsigned>(mode); }
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;       // "--fish"
     std::string_view alias;      // another spelling ("-root", "-h"), or empty
     std::string_view valueName;  // what it takes ("N"), empty for a switch
@@ -73,11 +73,11 @@ struct OptionSpec {
     std::string_view help;
 };
 
-std::span<const OptionSpec> optionTable();
+std::span<const OptionEntry> optionTable();
 
 // The limits an option's help and the man page's entry must both state, as text ("0 to
 // 100000"), written from the program's own constants.
-std::vector<std::string> statedLimits(const OptionSpec& option);
+std::vector<std::string> statedLimits(const OptionEntry& option);
 
 struct ParsedOptions {
     ProgramOptions options;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "shell/terminal/terminal_output.h"
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 #include <cerrno>
 
 namespace bw::terminal {

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "shell/common/ini_settings.h"
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 
 namespace bw::web {
 namespace {
@@ -65,20 +65,20 @@ WebOptions parseWebQuery(std::string_view query) {
         const std::string value = equals == std::string_view::npos ? std::string() : percentDecoded(pair.substr(equals + 1));
 
         // The same values, ranges and words as the command line's --fish, --seed and --ticks.
-        const auto number = [&](const auto& spec, auto& target) {
+        const auto number = [&](const auto& range, auto& target) {
             typename std::remove_reference_t<decltype(target)>::value_type parsed{};
-            if (spec.parse(value, parsed)) {
+            if (range.parse(value, parsed)) {
                 target = parsed;
             } else {
-                ignored(name + " wants " + spec.wants() + ", not " + common::quotedForMessage(value));
+                ignored(name + " wants " + range.wants() + ", not " + common::quotedForMessage(value));
             }
         };
         if (name == "fish") {
-            number(common::kFishSpec, options.fish);
+            number(common::kFishRange, options.fish);
         } else if (name == "seed") {
-            number(common::kSeedSpec, options.seed);
+            number(common::kSeedRange, options.seed);
         } else if (name == "ticks") {
-            number(common::kTicksSpec, options.ticks);
+            number(common::kTicksRange, options.ticks);
         } else if (name == "no-water" || name == "fullredraw") {
             const std::optional<bool> on = parseSwitch(value);
             if (!on) {

@@ -18,7 +18,7 @@ struct WebOptions {
     bool noWater = false;
     std::optional<uint64_t> seed;
     // A still picture after this many ticks of 100 ms, for documentation and tests; at
-    // most as many as --print takes (common::kTicksSpec: stepped without drawing,
+    // most as many as --print takes (common::kTicksRange: stepped without drawing,
     // tests/web/measure_still.py shows how long the most take). README.md's "In a
     // browser" and the man page's index.html entry state the limit.
     std::optional<int32_t> ticks;

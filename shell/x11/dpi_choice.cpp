@@ -2,15 +2,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 #include "shell/x11/x11_config.h"
 
 namespace bw::x11 {
 
 int32_t chooseDpi(std::optional<int32_t> asked, const char* xftDpi, int32_t screenWidthPx, int32_t screenWidthMm) {
     constexpr int32_t kDefaultDpi = 96;
-    const int32_t least = common::kDpiSpec.least;
-    const int32_t most = common::kDpiSpec.most;
+    const int32_t least = common::kDpiRange.least;
+    const int32_t most = common::kDpiRange.most;
     const auto clamped = [&](double dpi) { return std::clamp(static_cast<int32_t>(std::lround(dpi)), least, most); };
     if (asked) return std::clamp(*asked, least, most);
     if (xftDpi != nullptr) {

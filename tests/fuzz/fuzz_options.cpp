@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "display/surface_limits.h"
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 #include "shell/main/options.h"
 #include "shell/terminal/key_decoder.h"
 
@@ -23,8 +23,8 @@ namespace {
 
 using namespace bw;
 using namespace bw::main;
-using common::kDpiSpec;
-using common::kTicksSpec;
+using common::kDpiRange;
+using common::kTicksRange;
 using terminal::KeyDecoder;
 using terminal::keyBytesEndSaver;
 
@@ -73,7 +73,7 @@ ParsedOptions parse(const std::vector<std::string>& args) {
 std::string nextArgument(FuzzedDataProvider& input) {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all;
-        for (const OptionSpec& option : optionTable()) {
+        for (const OptionEntry& option : optionTable()) {
             all.push_back(option.name);
             if (!option.alias.empty()) all.push_back(option.alias);
         }
@@ -126,11 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BW_FUZZ_CHECK(o.columns >= 1 && o.rows >= 1 && o.columns <= common::kMaxGridSide && o.rows <= common::kMaxGridSide &&
                       int64_t{o.columns} * o.rows <= common::kMaxGridCells,
                   "size out of range: " + std::to_string(o.columns) + "x" + std::to_string(o.rows));
-    BW_FUZZ_CHECK(o.ticks >= kTicksSpec.least && o.ticks <= kTicksSpec.most, "ticks out of range: " + std::to_string(o.ticks));
+    BW_FUZZ_CHECK(o.ticks >= kTicksRange.least && o.ticks <= kTicksRange.most, "ticks out of range: " + std::to_string(o.ticks));
     BW_FUZZ_CHECK(o.width >= 1 && o.height >= 1 && o.width <= kMaxSurfaceSide && o.height <= kMaxSurfaceSide,
                   "geometry out of range: " + std::to_string(o.width) + "x" + std::to_string(o.height));
     BW_FUZZ_CHECK(!o.windowId || *o.windowId != 0, "window id 0 accepted");
-    BW_FUZZ_CHECK(!o.dpi || (*o.dpi >= kDpiSpec.least && *o.dpi <= kDpiSpec.most), "dpi out of range: " + std::to_string(*o.dpi));
+    BW_FUZZ_CHECK(!o.dpi || (*o.dpi >= kDpiRange.least && *o.dpi <= kDpiRange.most), "dpi out of range: " + std::to_string(*o.dpi));
     if (o.mode != RunMode::Print && o.mode != RunMode::Version) {
         const ProgramOptions defaults;
         BW_FUZZ_CHECK(o.columns == defaults.columns && o.rows == defaults.rows && !o.colors &&

@@ -99,7 +99,7 @@ TEST_F(ManPage, EveryOptionHasOneEntryAndNoEntryNamesAnOptionThereIsNot) {
         for (const std::string& name : entry.names) ++onPage[name];
     }
     std::set<std::string> inTable;
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionEntry& option : optionTable()) {
         for (const std::string_view name : {option.name, option.alias}) {
             if (name.empty()) continue;
             inTable.insert(std::string(name));
@@ -113,7 +113,7 @@ TEST_F(ManPage, EveryOptionHasOneEntryAndNoEntryNamesAnOptionThereIsNot) {
 
 TEST_F(ManPage, EachEntryStatesTheLimitsOfItsHelp) {
     int limitsChecked = 0;
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionEntry& option : optionTable()) {
         const std::string name(option.name);
         const Entry* entry = nullptr;
         for (const Entry& candidate : entries_) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 
 namespace bw::terminal {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/common/number_spec.h"
+#include "shell/common/number_range.h"
 
 namespace bw::web {
 namespace {
@@ -29,12 +29,12 @@ TEST(WebOptionsTest, TheCommandLineNamesReadAsTheirOptionsDo) {
 
 // The ends of what a still picture takes; one past them is refused below.
 TEST(WebOptionsTest, TicksTakeZeroToTheCap) {
-    for (const int32_t ticks : {0, common::kTicksSpec.most}) {
+    for (const int32_t ticks : {0, common::kTicksRange.most}) {
         const WebOptions options = parseWebQuery("ticks=" + std::to_string(ticks));
         EXPECT_EQ(options.ticks, ticks);
         EXPECT_THAT(options.warnings, IsEmpty()) << ticks;
     }
-    EXPECT_EQ(common::kTicksSpec.most, 100000);
+    EXPECT_EQ(common::kTicksRange.most, 100000);
 }
 
 TEST(WebOptionsTest, NothingGivenKeepsTheDefaults) {

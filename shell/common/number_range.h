@@ -1,5 +1,5 @@
 // The whole numbers the command line and the page's address take, each with its range
-// and the words that say it: one spec a value, which both parsers and the help use.
+// and the words that say it: one range a value, which both parsers and the help use.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace bw::common {
 
 template <typename Number>
-struct NumberSpec {
+struct NumberRange {
     Number least;
     Number most;
 
@@ -30,17 +30,17 @@ struct NumberSpec {
 };
 
 // How many fish (the stored setting's whole range: the scene decides what a count means).
-inline constexpr NumberSpec<int32_t> kFishSpec{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+inline constexpr NumberRange<int32_t> kFishRange{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
 // The seed of a repeatable aquarium.
-inline constexpr NumberSpec<uint64_t> kSeedSpec{0, std::numeric_limits<uint64_t>::max()};
+inline constexpr NumberRange<uint64_t> kSeedRange{0, std::numeric_limits<uint64_t>::max()};
 // The ticks of a still picture: stepped without drawing, so the most take well under a
 // second natively and in a browser.
-inline constexpr NumberSpec<int32_t> kTicksSpec{0, 100'000};
+inline constexpr NumberRange<int32_t> kTicksRange{0, 100'000};
 // Dots per inch for the first font height.
-inline constexpr NumberSpec<int32_t> kDpiSpec{48, 480};
+inline constexpr NumberRange<int32_t> kDpiRange{48, 480};
 // Seconds without input before the idle saver starts: within the X server's own
 // screen-saver timeout, a 16-bit count of seconds, so one range holds for every source.
-inline constexpr NumberSpec<int32_t> kIdleSpec{1, 32'767};
+inline constexpr NumberRange<int32_t> kIdleRange{1, 32'767};
 
 // A grid the program prints or fills (a terminal): at most this many cells a side and in
 // all. A larger terminal shows the aquarium in its top left part.
