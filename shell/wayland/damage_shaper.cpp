@@ -7,121 +7,153 @@
 namespace bw::wayland {
 namespace {
 
-int64_t area(const PixelRect& r) {
-    return static_cast<int64_t>(r.right - r.left) * static_cast<int64_t>(r.bottom - r.top);
-}
-
 bool empty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-    return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                     std::max(a.bottom, b.bottom)};
+void addEdges(std::vector<int32_t>& edges, std::span<const PixelRect> rects) {
+    for (const PixelRect& r : rects) {
+        edges.push_back(r.top);
+        edges.push_back(r.bottom);
+    }
 }
 
-int64_t overlap(const PixelRect& a, const PixelRect& b) {
-    const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                         std::min(a.bottom, b.bottom)};
-    return empty(both) ? 0 : area(both);
-}
-
-bool covers(const PixelRect& outer, const PixelRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
-// What repainting the bounding box of a and b adds to repainting a and b.
-int64_t waste(const PixelRect& a, const PixelRect& b) {
-    return area(unite(a, b)) - area(a) - area(b) + overlap(a, b);
+void sortEdges(std::vector<int32_t>& edges) {
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 }
 
 }  // namespace
 
 std::span<const PixelRect> DamageShaper::shape(std::span<const PixelRect> changed) {
-    uncovered_ = previous_;
     boxes_.clear();
     if (changed.size() <= kMostExact) {
         for (const PixelRect& r : changed) {
             if (!empty(r)) boxes_.push_back(r);
         }
     } else {
-        // Past that many, merging pair by pair would cost more than drawing the frame.
         const std::span<const PixelRect> groups = grouper_.group(changed);
         boxes_.assign(groups.begin(), groups.end());
     }
-    dropCovered();
-    for (int64_t rects = unionSize().rects; rects > kMaxRects; rects = unionSize().rects) {
-        // Far past the rule, several merges go before the next count.
-        bool merged = false;
-        for (int64_t n = std::max<int64_t>(1, (rects - kMaxRects) / 8); n > 0 && mergeCheapest(); --n) {
-            dropCovered();
-            merged = true;
-        }
-        if (!merged) break;
+    if (boxes_.empty()) {
+        forget();
+        return previous_;
     }
-    previous_ = boxes_;
-    return boxes_;
-}
 
-RegionSize DamageShaper::unionSize() {
-    all_.assign(boxes_.begin(), boxes_.end());
-    all_.insert(all_.end(), uncovered_.begin(), uncovered_.end());
-    return bands_.measure(all_);
-}
-
-bool DamageShaper::mergeCheapest() {
-    int64_t best = std::numeric_limits<int64_t>::max();
-    size_t into = 0;
-    size_t from = 0;
-    bool fromPrevious = false;
-    // This commit's damage is repainted twice, in this frame and with the next: what a
-    // merge adds to it counts twice. A box grown over the previous commit's damage adds
-    // to this frame only what lies outside both, but all it grew to the next frame.
-    for (size_t i = 0; i < boxes_.size(); ++i) {
-        for (size_t j = i + 1; j < boxes_.size(); ++j) {
-            const int64_t added = 2 * waste(boxes_[i], boxes_[j]);
-            if (added < best) {
-                best = added;
-                into = i;
-                from = j;
-                fromPrevious = false;
-            }
-        }
-        for (size_t k = 0; k < uncovered_.size(); ++k) {
-            const int64_t added =
-                waste(boxes_[i], uncovered_[k]) + area(unite(boxes_[i], uncovered_[k])) - area(boxes_[i]);
-            if (added < best) {
-                best = added;
-                into = i;
-                from = k;
-                fromPrevious = true;
-            }
-        }
+    // The bands the previous damage was laid in; then the best bands for the changes and
+    // the previous damage together, if they repaint less. Those bands on their own are
+    // also the damage of last resort: they cover the previous damage, so the union is
+    // themselves, within the rule.
+    const Shaped* chosen = nullptr;
+    if (!edges_.empty() && layIn(edges_, tries_[1])) chosen = &tries_[1];
+    need_.assign(boxes_.begin(), boxes_.end());
+    need_.insert(need_.end(), previous_.begin(), previous_.end());
+    const std::span<const PixelRect> best = cover_.cover(
+        need_, static_cast<int>(kPlannedRects), chosen ? chosen->repainted : std::numeric_limits<int64_t>::max());
+    if (!best.empty()) {
+        freshEdges_.clear();
+        addEdges(freshEdges_, best);
+        sortEdges(freshEdges_);
+        if (layIn(freshEdges_, tries_[0]) && (!chosen || tries_[0].cost < chosen->cost)) chosen = &tries_[0];
     }
-    if (best == std::numeric_limits<int64_t>::max()) return false;
-    if (fromPrevious) {
-        boxes_[into] = unite(boxes_[into], uncovered_[from]);
+    if (chosen) {
+        previous_ = chosen->damage;
+        edges_ = chosen->edges;
     } else {
-        boxes_[into] = unite(boxes_[into], boxes_[from]);
-        boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(from));
+        previous_.assign(best.begin(), best.end());
+        edges_ = freshEdges_;
+    }
+    return previous_;
+}
+
+bool DamageShaper::layIn(std::span<const int32_t> edges, Shaped& into) {
+    std::vector<int32_t>& bandEdges = into.edges;
+    bandEdges.assign(edges.begin(), edges.end());
+    int32_t top = boxes_.front().top;
+    int32_t bottom = boxes_.front().bottom;
+    for (const PixelRect& box : boxes_) {
+        top = std::min(top, box.top);
+        bottom = std::max(bottom, box.bottom);
+    }
+    // Changes above or below every band get a band of their own.
+    if (bandEdges.empty() || top < bandEdges.front()) bandEdges.insert(bandEdges.begin(), top);
+    if (bottom > bandEdges.back()) bandEdges.push_back(bottom);
+    if (bandEdges.size() < 2) bandEdges.push_back(bottom);
+    const size_t bands = bandEdges.size() - 1;
+
+    if (bandRanges_.size() < bands) bandRanges_.resize(bands);
+    for (size_t b = 0; b < bands; ++b) bandRanges_[b].clear();
+    for (const PixelRect& box : boxes_) {
+        size_t b = static_cast<size_t>(std::upper_bound(bandEdges.begin(), bandEdges.end(), box.top) - bandEdges.begin()) - 1;
+        for (; b < bands && bandEdges[b] < box.bottom; ++b) BandCover::add(bandRanges_[b], BandCover::Range{box.left, box.right});
+    }
+
+    // The slabs where the bands and the previous damage meet.
+    slabEdges_.assign(bandEdges.begin(), bandEdges.end());
+    addEdges(slabEdges_, previous_);
+    sortEdges(slabEdges_);
+    const size_t slabs = slabEdges_.size() - 1;
+    slabBand_.clear();
+    size_t band = 0;
+    for (size_t s = 0; s < slabs; ++s) {
+        const int32_t y = slabEdges_[s];
+        while (band < bands && bandEdges[band + 1] <= y) ++band;
+        slabBand_.push_back(band < bands && bandEdges[band] <= y ? static_cast<int32_t>(band) : -1);
+    }
+    BandCover::slabRanges(slabEdges_, previous_, slabRanges_);
+
+    int64_t rects = 0;
+    int64_t area = 0;
+    for (measureUnion(rects, area); rects > kMaxRects; measureUnion(rects, area)) {
+        // Bridge the gap that adds the least area.
+        int64_t least = std::numeric_limits<int64_t>::max();
+        size_t where = 0;
+        size_t gap = 0;
+        for (size_t b = 0; b < bands; ++b) {
+            const int64_t height = bandEdges[b + 1] - bandEdges[b];
+            const std::vector<BandCover::Range>& ranges = bandRanges_[b];
+            for (size_t g = 1; g < ranges.size(); ++g) {
+                const int64_t added = static_cast<int64_t>(ranges[g].left - ranges[g - 1].right) * height;
+                if (added < least) {
+                    least = added;
+                    where = b;
+                    gap = g;
+                }
+            }
+        }
+        if (least == std::numeric_limits<int64_t>::max()) return false;
+        std::vector<BandCover::Range>& ranges = bandRanges_[where];
+        ranges[gap - 1].right = ranges[gap].right;
+        ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(gap));
+    }
+
+    // What the compositor repaints now and, at least, with the next commit.
+    into.repainted = area;
+    into.cost = area;
+    into.damage.clear();
+    for (size_t b = 0; b < bands; ++b) {
+        const std::vector<BandCover::Range>& ranges = bandRanges_[b];
+        into.cost += BandCover::width(ranges) * (bandEdges[b + 1] - bandEdges[b]);
+        if (b > 0 && !ranges.empty() && ranges == bandRanges_[b - 1]) {
+            // The same columns as the band above: its rectangles grow down (fewer requests).
+            for (size_t i = into.damage.size() - ranges.size(); i < into.damage.size(); ++i) into.damage[i].bottom = bandEdges[b + 1];
+            continue;
+        }
+        for (const BandCover::Range& r : ranges) into.damage.push_back(PixelRect{r.left, bandEdges[b], r.right, bandEdges[b + 1]});
     }
     return true;
 }
 
-void DamageShaper::dropCovered() {
-    std::erase_if(uncovered_, [this](const PixelRect& r) {
-        return std::any_of(boxes_.begin(), boxes_.end(), [&r](const PixelRect& box) { return covers(box, r); });
-    });
-    for (size_t i = 0; i < boxes_.size();) {
-        bool inside = false;
-        // Of two equal boxes the first stays.
-        for (size_t j = 0; j < boxes_.size() && !inside; ++j) {
-            inside = j != i && covers(boxes_[j], boxes_[i]) && (j < i || !covers(boxes_[i], boxes_[j]));
-        }
-        if (inside) {
-            boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
+void DamageShaper::measureUnion(int64_t& rects, int64_t& area) {
+    rects = 0;
+    area = 0;
+    unionAbove_.clear();
+    for (size_t s = 0; s + 1 < slabEdges_.size(); ++s) {
+        unionNow_.clear();
+        if (slabBand_[s] >= 0) unionNow_ = bandRanges_[static_cast<size_t>(slabBand_[s])];
+        for (const BandCover::Range& r : slabRanges_[s]) BandCover::add(unionNow_, r);
+        // The slabs touch: one that covers the same columns as the one above joins its band.
+        if (unionNow_ != unionAbove_) rects += static_cast<int64_t>(unionNow_.size());
+        area += BandCover::width(unionNow_) * (slabEdges_[s + 1] - slabEdges_[s]);
+        unionNow_.swap(unionAbove_);
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "display/rect_groups.h"
+#include "shell/wayland/band_cover.h"
 #include "shell/wayland/region_bands.h"
 
 #ifdef BW_TEST_PIXMAN
@@ -130,6 +132,69 @@ TEST(RegionBands, CountsTheRectanglesOfAUnionAsPixmanBandsIt) {
 #ifdef BW_TEST_PIXMAN
         ASSERT_EQ(sizeText(got), sizeText(pixmanSize(rects))) << "set " << n;
 #endif
+    }
+}
+
+TEST(BandCover, CoversWithTheLeastAreaInAtMostSoManyBandedRectangles) {
+    struct Case {
+        std::vector<PixelRect> rects;
+        int most;
+        std::vector<PixelRect> cover;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3, {}, "nothing"},
+        {{{0, 0, 10, 10}}, 1, {{0, 0, 10, 10}}, "one"},
+        {{{0, 0, 10, 10}, {30, 0, 40, 10}}, 2, {{0, 0, 10, 10}, {30, 0, 40, 10}}, "two side by side, as they are"},
+        {{{0, 0, 10, 10}, {30, 0, 40, 10}}, 1, {{0, 0, 40, 10}}, "two side by side in one: the gap bridged"},
+        {{{0, 0, 10, 10}, {0, 40, 10, 50}}, 1, {{0, 0, 10, 50}}, "one above the other in one band"},
+        {{{0, 0, 10, 10}, {0, 12, 4, 14}, {50, 0, 60, 10}}, 2, {{0, 0, 10, 14}, {50, 0, 60, 14}},
+         "a small one joins the band of its neighbour, not a band of its own"},
+        {{{0, 0, 10, 10}, {30, 0, 40, 10}, {100, 0, 110, 10}}, 2, {{0, 0, 40, 10}, {100, 0, 110, 10}},
+         "the narrowest gap is the one bridged"},
+    };
+    BandCover cover;
+    for (const Case& c : cases) {
+        const std::span<const PixelRect> got = cover.cover(c.rects, c.most);
+        ASSERT_EQ(got.size(), c.cover.size()) << c.why;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(got[i].left == c.cover[i].left && got[i].top == c.cover[i].top && got[i].right == c.cover[i].right &&
+                        got[i].bottom == c.cover[i].bottom)
+                << c.why << ": rectangle " << i;
+        }
+    }
+
+    // Random sets: every rectangle covered, the count kept, never more area than the
+    // bounding box or (when it fits) the union itself, and less area for a larger count.
+    std::mt19937 random(7);
+    const auto pick = [&random](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    for (int n = 0; n < 300; ++n) {
+        std::vector<PixelRect> rects;
+        for (int32_t k = pick(1, 12); k > 0; --k) {
+            const int32_t left = pick(0, 50), top = pick(0, 50);
+            rects.push_back(PixelRect{left, top, left + pick(1, 14), top + pick(1, 14)});
+        }
+        const RegionSize exact = boardSize(64, 64, rects);
+        int64_t areaBefore = std::numeric_limits<int64_t>::max();
+        for (int most = 1; most <= 8; ++most) {
+            const std::span<const PixelRect> got = cover.cover(rects, most);
+            Board board(64, 64);
+            board.paint(got);
+            for (const PixelRect& r : rects) ASSERT_TRUE(board.covers(r)) << "set " << n << ", at most " << most;
+            const RegionSize size = board.measure();
+            ASSERT_LE(size.rects, most) << "set " << n;
+            if (most == 1) {
+                ASSERT_EQ(got.size(), 1u) << "set " << n << ": the bounding box";
+            }
+            if (exact.rects <= most) {
+                ASSERT_EQ(size.area, exact.area) << "set " << n << ": the union fits as it is";
+            }
+            ASSERT_LE(size.area, areaBefore) << "set " << n << ", at most " << most;
+            areaBefore = size.area;
+            // A bound at or below that area is met by nothing; above it, the same cover.
+            EXPECT_TRUE(cover.cover(rects, most, size.area).empty()) << "set " << n;
+            ASSERT_EQ(boardSize(64, 64, cover.cover(rects, most, size.area + 1)).area, size.area) << "set " << n;
+        }
     }
 }
 

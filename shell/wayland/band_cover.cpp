@@ -1,0 +1,193 @@
+#include "shell/wayland/band_cover.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <limits>
+
+namespace bw::wayland {
+namespace {
+
+constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max();
+
+}  // namespace
+
+int64_t BandCover::width(std::span<const Range> ranges) {
+    int64_t total = 0;
+    for (const Range& r : ranges) total += r.right - r.left;
+    return total;
+}
+
+void BandCover::add(std::vector<Range>& ranges, Range range) {
+    auto first = std::lower_bound(ranges.begin(), ranges.end(), range.left,
+                                  [](const Range& r, int32_t left) { return r.right < left; });
+    auto last = first;
+    for (; last != ranges.end() && last->left <= range.right; ++last) {
+        range.left = std::min(range.left, last->left);
+        range.right = std::max(range.right, last->right);
+    }
+    ranges.insert(ranges.erase(first, last), range);
+}
+
+void BandCover::slabRanges(std::span<const int32_t> edges, std::span<const PixelRect> rects,
+                           std::vector<std::vector<Range>>& into) {
+    const size_t slabs = edges.size() < 2 ? 0 : edges.size() - 1;
+    if (into.size() < slabs) into.resize(slabs);
+    for (size_t s = 0; s < slabs; ++s) into[s].clear();
+    for (const PixelRect& r : rects) {
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        auto s = static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), r.top) - edges.begin());
+        for (; s < slabs && edges[s + 1] <= r.bottom; ++s) add(into[s], Range{r.left, r.right});
+    }
+}
+
+void BandCover::uniteSlabs(size_t from, size_t to) {
+    band_.clear();
+    for (size_t s = from; s < to; ++s) {
+        for (const Range& r : slabs_[s]) add(band_, r);
+    }
+}
+
+std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, int most, int64_t within) {
+    out_.clear();
+    edges_.clear();
+    for (const PixelRect& r : rects) {
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        edges_.push_back(r.top);
+        edges_.push_back(r.bottom);
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    if (edges_.size() < 2 || most < 1) return out_;
+    const size_t slabs = edges_.size() - 1;
+    slabRanges(edges_, rects, slabs_);
+
+    // What the slabs from s down cover at the least, with no limit on rectangles.
+    rest_.assign(slabs + 1, 0);
+    for (size_t s = slabs; s-- > 0;) {
+        rest_[s] = rest_[s + 1] + width(slabs_[s]) * (edges_[s + 1] - edges_[s]);
+    }
+
+    if (rest_[0] >= within) return out_;
+
+    // best_[s * counts + n]: the least area that covers the slabs above s with at most n
+    // rectangles; steps_ the last band of it. A row gets candidates for exactly n; it is
+    // made "at most" when it is reached, and past the count where it stops falling
+    // (enough), more rectangles above gain nothing, so no candidate starts from there.
+    const size_t counts = static_cast<size_t>(most) + 1;
+    best_.assign((slabs + 1) * counts, kUnreached);
+    steps_.assign((slabs + 1) * counts, Step{});
+    std::fill(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(counts), 0);
+    for (size_t i = 0; i < slabs; ++i) {
+        int64_t* before = &best_[i * counts];
+        Step* beforeSteps = &steps_[i * counts];
+        for (size_t n = 1; n < counts; ++n) {
+            if (before[n - 1] <= before[n]) {
+                before[n] = before[n - 1];
+                beforeSteps[n] = beforeSteps[n - 1];
+            }
+        }
+        if (before[most] == kUnreached) continue;
+        size_t enough = 0;
+        while (before[enough] != before[most]) ++enough;
+        if (slabs_[i].empty()) {
+            // Nothing to cover here: pass over it (a band that starts here covers more).
+            for (size_t n = 0; n < counts; ++n) {
+                if (before[n] < best_[(i + 1) * counts + n]) {
+                    best_[(i + 1) * counts + n] = before[n];
+                    steps_[(i + 1) * counts + n] = Step{static_cast<int32_t>(i), 0};
+                }
+            }
+            continue;
+        }
+        band_.clear();
+        for (size_t j = i; j < slabs; ++j) {
+            merged_.clear();
+            std::merge(band_.begin(), band_.end(), slabs_[j].begin(), slabs_[j].end(), std::back_inserter(merged_),
+                       [](const Range& a, const Range& b) { return a.left < b.left; });
+            band_.clear();
+            for (const Range& r : merged_) {
+                if (!band_.empty() && r.left <= band_.back().right) {
+                    band_.back().right = std::max(band_.back().right, r.right);
+                } else {
+                    band_.push_back(r);
+                }
+            }
+            const int64_t height = edges_[j + 1] - edges_[i];
+            // Longer bands only cover more: past the known bound, none can be part of the best.
+            if (before[most] + width(band_) * height + rest_[j + 1] >= within) break;
+            // A band that ends on an empty slab covers more than one that ends above it.
+            if (slabs_[j].empty()) continue;
+            gaps_.clear();
+            for (size_t g = 1; g < band_.size(); ++g) gaps_.push_back(band_[g].left - band_[g - 1].right);
+            std::sort(gaps_.begin(), gaps_.end(), std::greater<>());
+            int64_t width = band_.back().right - band_.front().left;
+            int64_t* after = &best_[(j + 1) * counts];
+            Step* afterSteps = &steps_[(j + 1) * counts];
+            const size_t widest = std::min(band_.size(), counts - 1);
+            for (size_t k = 1; k <= widest; ++k) {
+                if (k > 1) width -= gaps_[k - 2];
+                const int64_t area = width * height;
+                const size_t last = std::min(counts - 1, enough + k);
+                // Even the best of what comes before, with what must come after, covers too much.
+                if (before[last - k] + area + rest_[j + 1] >= within) continue;
+                for (size_t n = k; n <= last; ++n) {
+                    if (before[n - k] == kUnreached || before[n - k] + area >= after[n]) continue;
+                    after[n] = before[n - k] + area;
+                    afterSteps[n] = Step{static_cast<int32_t>(i), static_cast<int32_t>(k)};
+                }
+            }
+        }
+    }
+    {
+        // The last row made "at most" as well.
+        int64_t* last = &best_[slabs * counts];
+        Step* lastSteps = &steps_[slabs * counts];
+        for (size_t n = 1; n < counts; ++n) {
+            if (last[n - 1] <= last[n]) {
+                last[n] = last[n - 1];
+                lastSteps[n] = lastSteps[n - 1];
+            }
+        }
+    }
+
+    if (best_[slabs * counts + counts - 1] >= within) return out_;
+    // Back from the bottom: each band's union, split at its widest gaps.
+    size_t j = slabs;
+    size_t n = counts - 1;
+    while (j > 0) {
+        const Step step = steps_[j * counts + n];
+        const size_t from = static_cast<size_t>(step.from);
+        if (step.ranges > 0) {
+            uniteSlabs(from, j);
+            gaps_.clear();
+            for (size_t g = 1; g < band_.size(); ++g) gaps_.push_back(band_[g].left - band_[g - 1].right);
+            std::sort(gaps_.begin(), gaps_.end(), std::greater<>());
+            // Gaps at least this wide stay open, the first `open` of those this wide.
+            const int64_t keep = step.ranges > 1 ? gaps_[static_cast<size_t>(step.ranges) - 2] : kUnreached;
+            size_t open = static_cast<size_t>(std::count_if(gaps_.begin(), gaps_.begin() + (step.ranges - 1),
+                                                            [keep](int64_t g) { return g == keep; }));
+            const size_t first = out_.size();
+            int32_t left = band_.front().left;
+            for (size_t g = 1; g <= band_.size(); ++g) {
+                bool split = g == band_.size();
+                if (!split) {
+                    const int64_t gap = band_[g].left - band_[g - 1].right;
+                    split = gap > keep || (gap == keep && open > 0 && open-- > 0);
+                }
+                if (split) {
+                    out_.push_back(PixelRect{left, edges_[from], band_[g - 1].right, edges_[j]});
+                    if (g < band_.size()) left = band_[g].left;
+                }
+            }
+            // Bands come out bottom first; each band's ranges are put back in order below.
+            std::reverse(out_.begin() + static_cast<std::ptrdiff_t>(first), out_.end());
+            n -= static_cast<size_t>(step.ranges);
+        }
+        j = from;
+    }
+    std::reverse(out_.begin(), out_.end());
+    return out_;
+}
+
+}  // namespace bw::wayland
