@@ -1,5 +1,7 @@
 #include "shell/wayland/buffer_sync.h"
 
+#include <algorithm>
+
 namespace bw::wayland {
 
 const BufferSync::Copy& BufferSync::catchUp(size_t index) {
@@ -25,6 +27,35 @@ void BufferSync::drawn(size_t index, std::span<const PixelRect> changes) {
             lag.rects.insert(lag.rects.end(), changes.begin(), changes.end());
         }
     }
+}
+
+std::span<const PixelRect> BufferSync::remainder(std::span<const PixelRect> missed, std::span<const PixelRect> redrawn) {
+    remainder_.clear();
+    edges_.clear();
+    for (const auto* rects : {&missed, &redrawn}) {
+        for (const PixelRect& r : *rects) {
+            edges_.push_back(r.top);
+            edges_.push_back(r.bottom);
+        }
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    BandCover::slabRanges(edges_, missed, missedRanges_);
+    BandCover::slabRanges(edges_, redrawn, redrawnRanges_);
+    for (size_t s = 0; s + 1 < edges_.size(); ++s) {
+        const std::vector<BandCover::Range>& cut = redrawnRanges_[s];
+        size_t c = 0;
+        for (BandCover::Range range : missedRanges_[s]) {
+            // Both lists run left to right without overlaps.
+            while (c < cut.size() && cut[c].right <= range.left) ++c;
+            for (size_t k = c; k < cut.size() && cut[k].left < range.right; ++k) {
+                if (cut[k].left > range.left) remainder_.push_back(PixelRect{range.left, edges_[s], cut[k].left, edges_[s + 1]});
+                range.left = std::max(range.left, cut[k].right);
+            }
+            if (range.left < range.right) remainder_.push_back(PixelRect{range.left, edges_[s], range.right, edges_[s + 1]});
+        }
+    }
+    return remainder_;
 }
 
 }  // namespace bw::wayland

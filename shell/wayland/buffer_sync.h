@@ -1,7 +1,7 @@
 // Which parts of each shared-memory buffer lag behind the picture. The compositor reads a
 // buffer until it releases it, so each frame is drawn into a buffer it has released, and
-// that buffer must first catch up, from the one that holds the picture, with every change
-// it missed while the others were shown.
+// that buffer must catch up, from the one that holds the picture, with every change it
+// missed while the others were shown: all of it but what the frame draws anew anyway.
 // Plain bookkeeping, apart from any Wayland call, so tests can replay frames.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/render_backend.h"
+#include "shell/wayland/band_cover.h"
 
 namespace bw::wayland {
 
@@ -35,6 +36,9 @@ public:
     // A frame changed `changes` in buffer `index`, which held the picture: every other
     // buffer now misses them too.
     void drawn(size_t index, std::span<const PixelRect> changes);
+    // What of `missed` lies outside every rectangle of `redrawn`, as rectangles that do not
+    // overlap, from the top; valid until the next call.
+    std::span<const PixelRect> remainder(std::span<const PixelRect> missed, std::span<const PixelRect> redrawn);
 
 private:
     struct Lag {
@@ -43,6 +47,9 @@ private:
     };
     std::vector<Lag> buffers_;
     Copy copy_;
+    std::vector<int32_t> edges_;
+    std::vector<std::vector<BandCover::Range>> missedRanges_, redrawnRanges_;
+    std::vector<PixelRect> remainder_;
 };
 
 }  // namespace bw::wayland

@@ -51,12 +51,21 @@ public:
 
     PixelImage image() const { return PixelImage{pixels_, width_, height_, width_}; }
 
-    // Reading a buffer the compositor holds is fine: it only reads it too.
-    void copyFrom(const ShmBuffer& source, const PixelRect& r) {
-        const size_t count = static_cast<size_t>(r.right - r.left);
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left);
-            std::memcpy(pixels_ + at, source.pixels_ + at, count * sizeof(RasterPixel));
+    // Reading a buffer the compositor holds is fine: it only reads it too. Neighbours in
+    // the same rows are copied row by row together, for the memory's sake.
+    void copyFrom(const ShmBuffer& source, std::span<const PixelRect> rects) {
+        for (size_t first = 0; first < rects.size();) {
+            size_t end = first + 1;
+            while (end < rects.size() && rects[end].top == rects[first].top && rects[end].bottom == rects[first].bottom) ++end;
+            for (int32_t y = rects[first].top; y < rects[first].bottom; ++y) {
+                const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
+                for (size_t i = first; i < end; ++i) {
+                    const size_t at = row + static_cast<size_t>(rects[i].left);
+                    std::memcpy(pixels_ + at, source.pixels_ + at,
+                                static_cast<size_t>(rects[i].right - rects[i].left) * sizeof(RasterPixel));
+                }
+            }
+            first = end;
         }
     }
 
@@ -104,6 +113,7 @@ void WaylandTarget::releaseBuffer() {
     pending_.clear();
     shaper_.forget();
     drawing_ = 0;
+    owes_ = false;
     failure_.clear();
 }
 
@@ -131,20 +141,28 @@ WaylandTarget::Frame WaylandTarget::beginFrame(std::string& error) {
         if (buffers_.size() >= kMaxBuffers) return Frame::NoFreeBuffer;
         if (!addBuffer(error)) return Frame::Failed;
     }
-    ShmBuffer& from = *buffers_[drawing_];
-    ShmBuffer& into = *buffers_[index];
+    // The new buffer catches up when the frame is attached, with what the frame does not
+    // draw anew: the buffer with the picture is not drawn into until then.
     const BufferSync::Copy& copy = sync_.catchUp(index);
-    if (copy.whole) {
-        into.copyFrom(from, PixelRect{0, 0, bufferWidth_, bufferHeight_});
-    } else {
-        for (const PixelRect& r : copy.rects) into.copyFrom(from, r);
-    }
+    owes_ = true;
+    owedFrom_ = drawing_;
+    owedWhole_ = copy.whole;
+    owed_.assign(copy.rects.begin(), copy.rects.end());
     drawing_ = index;
     return Frame::Ready;
 }
 
+void WaylandTarget::settleOwed() {
+    if (!owes_) return;
+    owes_ = false;
+    const PixelRect whole{0, 0, bufferWidth_, bufferHeight_};
+    const std::span<const PixelRect> missed = owedWhole_ ? std::span<const PixelRect>(&whole, 1) : std::span<const PixelRect>(owed_);
+    buffers_[drawing_]->copyFrom(*buffers_[owedFrom_], sync_.remainder(missed, pending_));
+}
+
 bool WaylandTarget::attachChanges() {
     if (pending_.empty() || buffers_.empty()) return false;
+    settleOwed();
     ShmBuffer* buffer = buffers_[drawing_].get();
     sync_.drawn(drawing_, pending_);
 

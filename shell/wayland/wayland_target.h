@@ -2,9 +2,9 @@
 // shared-memory buffer (from a memfd) that the compositor has released, which is then
 // attached with damage shaped from the changed rectangles (see DamageShaper): no picture
 // of our own beside the buffers. A buffer the compositor still reads is never written:
-// before a frame is drawn into a buffer that comes back, it catches up with exactly the
-// rectangles that changed while it was away, copied from the buffer that holds the
-// picture.
+// a buffer that comes back for a frame catches up with exactly the rectangles that
+// changed while it was away, less those the frame draws anew, copied from the buffer that
+// holds the picture when the frame is attached.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,8 @@ public:
 private:
     // A new buffer at the end of the pool, or null with error set.
     ShmBuffer* addBuffer(std::string& error);
+    // The drawing buffer's catch-up with what it missed, outside what the frame drew.
+    void settleOwed();
 
     wl_shm* shm_;
     wl_surface* surface_;
@@ -76,6 +78,12 @@ private:
     std::vector<PixelRect> pending_;
     DamageShaper shaper_;
     BufferSync sync_;
+    // What the drawing buffer still owes, from buffer owedFrom_ (which is not drawn into
+    // until it is settled).
+    bool owes_ = false;
+    bool owedWhole_ = false;
+    size_t owedFrom_ = 0;
+    std::vector<PixelRect> owed_;
 };
 
 }  // namespace bw::wayland

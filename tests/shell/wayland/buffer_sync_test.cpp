@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace bw::wayland {
@@ -36,9 +37,8 @@ Picture fullRedraw(const std::vector<uint32_t>& cells) {
     return picture;
 }
 
-void catchUp(Picture& buffer, const Picture& from, const BufferSync::Copy& copy) {
-    const std::vector<PixelRect> whole{{0, 0, kWidth, kHeight}};
-    for (const PixelRect& r : copy.whole ? whole : copy.rects) {
+void copy(Picture& buffer, const Picture& from, std::span<const PixelRect> rects) {
+    for (const PixelRect& r : rects) {
         for (int32_t y = r.top; y < r.bottom; ++y) {
             for (int32_t x = r.left; x < r.right; ++x) {
                 buffer[static_cast<size_t>(y * kWidth + x)] = from[static_cast<size_t>(y * kWidth + x)];
@@ -48,7 +48,8 @@ void catchUp(Picture& buffer, const Picture& from, const BufferSync::Copy& copy)
 }
 
 // The frame loop of a surface: each frame goes into a buffer the compositor released,
-// caught up from the buffer holding the picture, and only the changed cells are drawn.
+// only the changed cells are drawn, and at the commit the buffer catches up, from the one
+// that held the picture, with what it missed outside them.
 // With the compositor handing buffers back in random order, a pool of one to three
 // buffers, frames that wait while every buffer is held, frames of more changes than a
 // buffer keeps track of and restarts, every committed buffer must equal a full redraw,
@@ -61,7 +62,9 @@ TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
         std::vector<uint32_t> cells;
         std::vector<Picture> buffers;
         std::vector<bool> busy;
-        size_t drawing = 0;
+        size_t drawing = 0, owedFrom = 0;
+        bool owes = false, owedWhole = false;
+        std::vector<PixelRect> owed;
         int committed = 0, waited = 0, caughtUp = 0;
         for (uint32_t frame = 1; frame <= 4000; ++frame) {
             for (size_t b = 0; b < busy.size(); ++b) {
@@ -76,6 +79,7 @@ TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
                 sync.added();
                 sync.catchUp(0);
                 drawing = 0;
+                owes = false;
                 cells.assign(kColumns * kRows, frame);
                 fill(buffers[0], PixelRect{0, 0, kWidth, kHeight}, frame);
                 changes.push_back(PixelRect{0, 0, kWidth, kHeight});
@@ -91,7 +95,11 @@ TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
                     busy.push_back(false);
                     sync.added();
                 }
-                catchUp(buffers[index], buffers[drawing], sync.catchUp(index));
+                const BufferSync::Copy& missed = sync.catchUp(index);
+                owes = true;
+                owedWhole = missed.whole;
+                owed = missed.rects;
+                owedFrom = drawing;
                 drawing = index;
                 ++caughtUp;
             }
@@ -104,7 +112,12 @@ TEST(WaylandBufferSync, EveryCommittedBufferEqualsAFullRedraw) {
                 fill(buffers[drawing], cellRect(cell), cells[static_cast<size_t>(cell)]);
                 changes.push_back(cellRect(cell));
             }
-            if (changes.empty()) continue;
+            if (changes.empty()) continue;  // nothing to commit: what is owed waits
+            if (owes) {
+                const std::vector<PixelRect> whole{{0, 0, kWidth, kHeight}};
+                copy(buffers[drawing], buffers[owedFrom], sync.remainder(owedWhole ? whole : owed, changes));
+                owes = false;
+            }
             sync.drawn(drawing, changes);
             busy[drawing] = true;
             ++committed;
@@ -141,6 +154,40 @@ TEST(WaylandBufferSync, CopiesOnlyWhatABufferMissed) {
     sync.clear();
     sync.added();
     EXPECT_TRUE(sync.catchUp(0).whole);
+}
+
+// What a buffer copies at the commit: what it missed less what the frame drew, in pieces
+// that do not overlap, pixel for pixel.
+TEST(WaylandBufferSync, CopiesWhatItMissedLessWhatTheFrameDrew) {
+    constexpr int32_t kSide = 48;
+    std::mt19937 random(3);
+    const auto pick = [&random](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    const auto rects = [&](int32_t count) {
+        std::vector<PixelRect> made;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t left = pick(0, 40), top = pick(0, 40);
+            made.push_back(PixelRect{left, top, left + pick(0, 8), top + pick(0, 8)});
+        }
+        return made;
+    };
+    const auto paint = [](std::vector<int>& board, std::span<const PixelRect> rs, int by) {
+        for (const PixelRect& r : rs) {
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                for (int32_t x = r.left; x < r.right; ++x) board[static_cast<size_t>(y * kSide + x)] += by;
+            }
+        }
+    };
+    BufferSync sync;
+    for (int n = 0; n < 300; ++n) {
+        const std::vector<PixelRect> missed = rects(pick(0, 10)), drawn = rects(pick(0, 10));
+        std::vector<int> expected(kSide * kSide, 0), got(kSide * kSide, 0), drew(kSide * kSide, 0);
+        paint(drew, drawn, 1);
+        std::vector<int> was(kSide * kSide, 0);
+        paint(was, missed, 1);
+        for (size_t i = 0; i < was.size(); ++i) expected[i] = was[i] > 0 && drew[i] == 0 ? 1 : 0;
+        paint(got, sync.remainder(missed, drawn), 1);
+        ASSERT_EQ(got, expected) << "set " << n << " (a pixel copied twice counts 2)";
+    }
 }
 
 }  // namespace
