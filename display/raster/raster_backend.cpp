@@ -20,11 +20,14 @@ inline RasterPixel blend(RasterPixel dst, RasterPixel src, uint32_t coverage) {
     return rbDiv | gDiv;
 }
 
+// The first row filled, the others copied from it: the library's copy is far faster than
+// a plain fill loop as the compiler builds it here.
 void fillRect(const PixelImage& image, const PixelRect& rect, RasterPixel value) {
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        RasterPixel* row = image.row(y);
-        std::fill(row + rect.left, row + rect.right, value);
-    }
+    if (rect.top >= rect.bottom || rect.left >= rect.right) return;
+    const RasterPixel* first = image.row(rect.top) + rect.left;
+    std::fill(image.row(rect.top) + rect.left, image.row(rect.top) + rect.right, value);
+    const size_t bytes = static_cast<size_t>(rect.right - rect.left) * sizeof(RasterPixel);
+    for (int32_t y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(image.row(y) + rect.left, first, bytes);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ int64_t BandCover::width(std::span<const Range> ranges) {
 }
 
 void BandCover::add(std::vector<Range>& ranges, Range range) {
+    // Rectangles mostly come left to right.
+    if (ranges.empty() || range.left > ranges.back().right) {
+        ranges.push_back(range);
+        return;
+    }
     auto first = std::lower_bound(ranges.begin(), ranges.end(), range.left,
                                   [](const Range& r, int32_t left) { return r.right < left; });
     auto last = first;
@@ -101,21 +106,27 @@ std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, in
             continue;
         }
         band_.clear();
+        int64_t bandWidth = 0;
         for (size_t j = i; j < slabs; ++j) {
-            merged_.clear();
-            std::merge(band_.begin(), band_.end(), slabs_[j].begin(), slabs_[j].end(), std::back_inserter(merged_),
-                       [](const Range& a, const Range& b) { return a.left < b.left; });
-            band_.clear();
-            for (const Range& r : merged_) {
-                if (!band_.empty() && r.left <= band_.back().right) {
-                    band_.back().right = std::max(band_.back().right, r.right);
-                } else {
-                    band_.push_back(r);
+            if (!slabs_[j].empty()) {
+                merged_.clear();
+                std::merge(band_.begin(), band_.end(), slabs_[j].begin(), slabs_[j].end(), std::back_inserter(merged_),
+                           [](const Range& a, const Range& b) { return a.left < b.left; });
+                band_.clear();
+                bandWidth = 0;
+                for (const Range& r : merged_) {
+                    if (!band_.empty() && r.left <= band_.back().right) {
+                        bandWidth += std::max(band_.back().right, r.right) - band_.back().right;
+                        band_.back().right = std::max(band_.back().right, r.right);
+                    } else {
+                        band_.push_back(r);
+                        bandWidth += r.right - r.left;
+                    }
                 }
             }
             const int64_t height = edges_[j + 1] - edges_[i];
             // Longer bands only cover more: past the known bound, none can be part of the best.
-            if (before[most] + width(band_) * height + rest_[j + 1] >= within) break;
+            if (before[most] + bandWidth * height + rest_[j + 1] >= within) break;
             // A band that ends on an empty slab covers more than one that ends above it.
             if (slabs_[j].empty()) continue;
             gaps_.clear();

@@ -39,15 +39,17 @@ std::span<const PixelRect> DamageShaper::shape(std::span<const PixelRect> change
     }
 
     // The bands the previous damage was laid in; then the best bands for the changes and
-    // the previous damage together, if they repaint less. Those bands on their own are
-    // also the damage of last resort: they cover the previous damage, so the union is
-    // themselves, within the rule.
+    // the previous damage together, if they can repaint a twentieth less (the search for
+    // them costs more than the rest of the shaping; a closer call is not worth it). Those
+    // bands on their own are also the damage of last resort: they cover the previous
+    // damage, so the union is themselves, within the rule.
     const Shaped* chosen = nullptr;
     if (!edges_.empty() && layIn(edges_, tries_[1])) chosen = &tries_[1];
     need_.assign(boxes_.begin(), boxes_.end());
     need_.insert(need_.end(), previous_.begin(), previous_.end());
-    const std::span<const PixelRect> best = cover_.cover(
-        need_, static_cast<int>(kPlannedRects), chosen ? chosen->repainted : std::numeric_limits<int64_t>::max());
+    const std::span<const PixelRect> best =
+        cover_.cover(need_, static_cast<int>(kPlannedRects),
+                     chosen ? chosen->repainted - chosen->repainted / 20 : std::numeric_limits<int64_t>::max());
     if (!best.empty()) {
         freshEdges_.clear();
         addEdges(freshEdges_, best);
