@@ -8,7 +8,8 @@
 namespace bw::wayland {
 namespace {
 
-constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max();
+// Far above any area, and far enough below the largest value that sums with it stay exact.
+constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max() / 4;
 
 }  // namespace
 
@@ -83,15 +84,19 @@ std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, in
     best_.assign((slabs + 1) * counts, kUnreached);
     steps_.assign((slabs + 1) * counts, Step{});
     std::fill(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(counts), 0);
-    for (size_t i = 0; i < slabs; ++i) {
-        int64_t* before = &best_[i * counts];
-        Step* beforeSteps = &steps_[i * counts];
+    const auto makeAtMost = [this, counts](size_t row) {
+        int64_t* areas = &best_[row * counts];
+        Step* steps = &steps_[row * counts];
         for (size_t n = 1; n < counts; ++n) {
-            if (before[n - 1] <= before[n]) {
-                before[n] = before[n - 1];
-                beforeSteps[n] = beforeSteps[n - 1];
+            if (areas[n - 1] <= areas[n]) {
+                areas[n] = areas[n - 1];
+                steps[n] = steps[n - 1];
             }
         }
+    };
+    for (size_t i = 0; i < slabs; ++i) {
+        makeAtMost(i);
+        const int64_t* before = &best_[i * counts];
         if (before[most] == kUnreached) continue;
         size_t enough = 0;
         while (before[enough] != before[most]) ++enough;
@@ -150,17 +155,7 @@ std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, in
             }
         }
     }
-    {
-        // The last row made "at most" as well.
-        int64_t* last = &best_[slabs * counts];
-        Step* lastSteps = &steps_[slabs * counts];
-        for (size_t n = 1; n < counts; ++n) {
-            if (last[n - 1] <= last[n]) {
-                last[n] = last[n - 1];
-                lastSteps[n] = lastSteps[n - 1];
-            }
-        }
-    }
+    makeAtMost(slabs);
 
     if (best_[slabs * counts + counts - 1] >= within) return out_;
     // Back from the bottom: each band's union, split at its widest gaps.
