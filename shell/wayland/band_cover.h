@@ -33,8 +33,9 @@ public:
     static void add(std::vector<Range>& ranges, Range range);
     // The columns the ranges cover.
     static int64_t width(std::span<const Range> ranges);
-    // Into each slab between neighbouring edges (sorted, unique), the column ranges of the
-    // rectangles that cover it; slabs past the first `slabs` entries are left as they were.
+    // Into into[s], for each slab s between neighbouring edges (sorted, unique, and holding
+    // every rectangle's top and bottom), the column ranges of the rectangles that cover it.
+    // Entries of into past the last slab are left as they were.
     static void slabRanges(std::span<const int32_t> edges, std::span<const PixelRect> rects,
                            std::vector<std::vector<Range>>& into);
 
