@@ -13,57 +13,18 @@ constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max() / 4;
 
 }  // namespace
 
-int64_t BandCover::width(std::span<const Range> ranges) {
-    int64_t total = 0;
-    for (const Range& r : ranges) total += r.right - r.left;
-    return total;
-}
-
-void BandCover::add(std::vector<Range>& ranges, Range range) {
-    // Rectangles mostly come left to right.
-    if (ranges.empty() || range.left > ranges.back().right) {
-        ranges.push_back(range);
-        return;
-    }
-    auto first = std::lower_bound(ranges.begin(), ranges.end(), range.left,
-                                  [](const Range& r, int32_t left) { return r.right < left; });
-    auto last = first;
-    for (; last != ranges.end() && last->left <= range.right; ++last) {
-        range.left = std::min(range.left, last->left);
-        range.right = std::max(range.right, last->right);
-    }
-    ranges.insert(ranges.erase(first, last), range);
-}
-
-void BandCover::slabRanges(std::span<const int32_t> edges, std::span<const PixelRect> rects,
-                           std::vector<std::vector<Range>>& into) {
-    const size_t slabs = edges.size() < 2 ? 0 : edges.size() - 1;
-    if (into.size() < slabs) into.resize(slabs);
-    for (size_t s = 0; s < slabs; ++s) into[s].clear();
-    for (const PixelRect& r : rects) {
-        if (r.right <= r.left || r.bottom <= r.top) continue;
-        auto s = static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), r.top) - edges.begin());
-        for (; s < slabs && edges[s + 1] <= r.bottom; ++s) add(into[s], Range{r.left, r.right});
-    }
-}
-
 void BandCover::uniteSlabs(size_t from, size_t to) {
     band_.clear();
     for (size_t s = from; s < to; ++s) {
-        for (const Range& r : slabs_[s]) add(band_, r);
+        for (const Range& r : slabs_[s]) addRange(band_, r);
     }
 }
 
 std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, int most, int64_t within) {
     out_.clear();
     edges_.clear();
-    for (const PixelRect& r : rects) {
-        if (r.right <= r.left || r.bottom <= r.top) continue;
-        edges_.push_back(r.top);
-        edges_.push_back(r.bottom);
-    }
-    std::sort(edges_.begin(), edges_.end());
-    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    addEdges(edges_, rects);
+    sortEdges(edges_);
     if (edges_.size() < 2 || most < 1) return out_;
     const size_t slabs = edges_.size() - 1;
     slabRanges(edges_, rects, slabs_);
@@ -71,7 +32,7 @@ std::span<const PixelRect> BandCover::cover(std::span<const PixelRect> rects, in
     // What the slabs from s down cover at the least, with no limit on rectangles.
     rest_.assign(slabs + 1, 0);
     for (size_t s = slabs; s-- > 0;) {
-        rest_[s] = rest_[s + 1] + width(slabs_[s]) * (edges_[s + 1] - edges_[s]);
+        rest_[s] = rest_[s + 1] + rangesWidth(slabs_[s]) * (edges_[s + 1] - edges_[s]);
     }
 
     if (rest_[0] >= within) return out_;

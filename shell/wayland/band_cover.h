@@ -1,5 +1,5 @@
 // The region of least area that covers given rectangles and holds at most so many
-// rectangles in the banded form pixman keeps regions in (see RegionBands): bands of rows,
+// rectangles in the banded form pixman keeps regions in (see region_bands.h): bands of rows,
 // each with its ranges of columns. Between neighbouring edges of the rectangles the
 // covered columns do not change (a slab); a band spans one or more slabs, covers the
 // union of their columns, and bridges its narrowest gaps until its ranges fit the count it
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/render_backend.h"
+#include "shell/wayland/region_bands.h"
 
 namespace bw::wayland {
 
@@ -24,20 +25,6 @@ public:
     // (the search skips what covers as much): none when nothing covers less.
     std::span<const PixelRect> cover(std::span<const PixelRect> rects, int most,
                                      int64_t within = std::numeric_limits<int64_t>::max());
-
-    struct Range {
-        int32_t left, right;
-        bool operator==(const Range&) const = default;
-    };
-    // Adds a range to ranges sorted from the left, joining those it touches or overlaps.
-    static void add(std::vector<Range>& ranges, Range range);
-    // The columns the ranges cover.
-    static int64_t width(std::span<const Range> ranges);
-    // Into into[s], for each slab s between neighbouring edges (sorted, unique, and holding
-    // every rectangle's top and bottom), the column ranges of the rectangles that cover it.
-    // Entries of into past the last slab are left as they were.
-    static void slabRanges(std::span<const int32_t> edges, std::span<const PixelRect> rects,
-                           std::vector<std::vector<Range>>& into);
 
 private:
     // The union of the slabs from..to-1 into band_.

@@ -32,20 +32,15 @@ void BufferSync::drawn(size_t index, std::span<const PixelRect> changes) {
 std::span<const PixelRect> BufferSync::remainder(std::span<const PixelRect> missed, std::span<const PixelRect> redrawn) {
     remainder_.clear();
     edges_.clear();
-    for (const auto* rects : {&missed, &redrawn}) {
-        for (const PixelRect& r : *rects) {
-            edges_.push_back(r.top);
-            edges_.push_back(r.bottom);
-        }
-    }
-    std::sort(edges_.begin(), edges_.end());
-    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
-    BandCover::slabRanges(edges_, missed, missedRanges_);
-    BandCover::slabRanges(edges_, redrawn, redrawnRanges_);
+    addEdges(edges_, missed);
+    addEdges(edges_, redrawn);
+    sortEdges(edges_);
+    slabRanges(edges_, missed, missedRanges_);
+    slabRanges(edges_, redrawn, redrawnRanges_);
     for (size_t s = 0; s + 1 < edges_.size(); ++s) {
-        const std::vector<BandCover::Range>& cut = redrawnRanges_[s];
+        const std::vector<Range>& cut = redrawnRanges_[s];
         size_t c = 0;
-        for (BandCover::Range range : missedRanges_[s]) {
+        for (Range range : missedRanges_[s]) {
             // Both lists run left to right without overlaps.
             while (c < cut.size() && cut[c].right <= range.left) ++c;
             for (size_t k = c; k < cut.size() && cut[k].left < range.right; ++k) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/render_backend.h"
-#include "shell/wayland/band_cover.h"
+#include "shell/wayland/region_bands.h"
 
 namespace bw::wayland {
 
@@ -48,7 +48,7 @@ private:
     std::vector<Lag> buffers_;
     Copy copy_;
     std::vector<int32_t> edges_;
-    std::vector<std::vector<BandCover::Range>> missedRanges_, redrawnRanges_;
+    std::vector<std::vector<Range>> missedRanges_, redrawnRanges_;
     std::vector<PixelRect> remainder_;
 };
 

@@ -9,18 +9,6 @@ namespace {
 
 bool empty(const PixelRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-void addEdges(std::vector<int32_t>& edges, std::span<const PixelRect> rects) {
-    for (const PixelRect& r : rects) {
-        edges.push_back(r.top);
-        edges.push_back(r.bottom);
-    }
-}
-
-void sortEdges(std::vector<int32_t>& edges) {
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-}
-
 }  // namespace
 
 std::span<const PixelRect> DamageShaper::shape(std::span<const PixelRect> changed) {
@@ -85,7 +73,7 @@ bool DamageShaper::layIn(std::span<const int32_t> edges, Shaped& into) {
     for (size_t b = 0; b < bands; ++b) bandRanges_[b].clear();
     for (const PixelRect& box : boxes_) {
         size_t b = static_cast<size_t>(std::upper_bound(bandEdges.begin(), bandEdges.end(), box.top) - bandEdges.begin()) - 1;
-        for (; b < bands && bandEdges[b] < box.bottom; ++b) BandCover::add(bandRanges_[b], BandCover::Range{box.left, box.right});
+        for (; b < bands && bandEdges[b] < box.bottom; ++b) addRange(bandRanges_[b], Range{box.left, box.right});
     }
 
     // The slabs where the bands and the previous damage meet.
@@ -100,18 +88,17 @@ bool DamageShaper::layIn(std::span<const int32_t> edges, Shaped& into) {
         while (band < bands && bandEdges[band + 1] <= y) ++band;
         slabBand_.push_back(band < bands && bandEdges[band] <= y ? static_cast<int32_t>(band) : -1);
     }
-    BandCover::slabRanges(slabEdges_, previous_, slabRanges_);
+    slabRanges(slabEdges_, previous_, slabRanges_);
 
-    int64_t rects = 0;
-    int64_t area = 0;
-    for (measureUnion(rects, area); rects > kMaxRects; measureUnion(rects, area)) {
+    RegionSize size;
+    for (size = measureUnion(); size.rects > kMaxRects; size = measureUnion()) {
         // Bridge the gap that adds the least area.
         int64_t least = std::numeric_limits<int64_t>::max();
         size_t where = 0;
         size_t gap = 0;
         for (size_t b = 0; b < bands; ++b) {
             const int64_t height = bandEdges[b + 1] - bandEdges[b];
-            const std::vector<BandCover::Range>& ranges = bandRanges_[b];
+            const std::vector<Range>& ranges = bandRanges_[b];
             for (size_t g = 1; g < ranges.size(); ++g) {
                 const int64_t added = static_cast<int64_t>(ranges[g].left - ranges[g - 1].right) * height;
                 if (added < least) {
@@ -122,41 +109,37 @@ bool DamageShaper::layIn(std::span<const int32_t> edges, Shaped& into) {
             }
         }
         if (least == std::numeric_limits<int64_t>::max()) return false;
-        std::vector<BandCover::Range>& ranges = bandRanges_[where];
+        std::vector<Range>& ranges = bandRanges_[where];
         ranges[gap - 1].right = ranges[gap].right;
         ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(gap));
     }
 
     // What the compositor repaints now and, at least, with the next commit.
-    into.repainted = area;
-    into.cost = area;
+    into.repainted = size.area;
+    into.cost = size.area;
     into.damage.clear();
     for (size_t b = 0; b < bands; ++b) {
-        const std::vector<BandCover::Range>& ranges = bandRanges_[b];
-        into.cost += BandCover::width(ranges) * (bandEdges[b + 1] - bandEdges[b]);
+        const std::vector<Range>& ranges = bandRanges_[b];
+        into.cost += rangesWidth(ranges) * (bandEdges[b + 1] - bandEdges[b]);
         if (b > 0 && !ranges.empty() && ranges == bandRanges_[b - 1]) {
             // The same columns as the band above: its rectangles grow down (fewer requests).
             for (size_t i = into.damage.size() - ranges.size(); i < into.damage.size(); ++i) into.damage[i].bottom = bandEdges[b + 1];
             continue;
         }
-        for (const BandCover::Range& r : ranges) into.damage.push_back(PixelRect{r.left, bandEdges[b], r.right, bandEdges[b + 1]});
+        for (const Range& r : ranges) into.damage.push_back(PixelRect{r.left, bandEdges[b], r.right, bandEdges[b + 1]});
     }
     return true;
 }
 
-void DamageShaper::measureUnion(int64_t& rects, int64_t& area) {
-    rects = 0;
-    area = 0;
-    unionAbove_.clear();
+RegionSize DamageShaper::measureUnion() {
+    count_.clear();
     for (size_t s = 0; s + 1 < slabEdges_.size(); ++s) {
         unionNow_.clear();
         if (slabBand_[s] >= 0) unionNow_ = bandRanges_[static_cast<size_t>(slabBand_[s])];
-        for (const BandCover::Range& r : slabRanges_[s]) BandCover::add(unionNow_, r);
-        // The slabs touch: one that covers the same columns as the one above joins its band.
-        if (unionNow_ != unionAbove_) rects += static_cast<int64_t>(unionNow_.size());
-        area += BandCover::width(unionNow_) * (slabEdges_[s + 1] - slabEdges_[s]);
-        unionNow_.swap(unionAbove_);
+        for (const Range& r : slabRanges_[s]) addRange(unionNow_, r);
+        count_.add(unionNow_, slabEdges_[s + 1] - slabEdges_[s]);
     }
+    return count_.size();
 }
 
 }  // namespace bw::wayland

@@ -58,7 +58,7 @@ private:
     bool layIn(std::span<const int32_t> edges, Shaped& into);
     // The union of the bands' ranges with the previous damage: its banded rectangles and
     // area, counted slab by slab as pixman would.
-    void measureUnion(int64_t& rects, int64_t& area);
+    RegionSize measureUnion();
 
     RectGrouper grouper_;
     BandCover cover_;
@@ -72,11 +72,12 @@ private:
 
     // Of the try being laid: each band's ranges; the slabs where the bands and the previous
     // damage meet, each with its band (or -1) and the previous damage's ranges in it.
-    std::vector<std::vector<BandCover::Range>> bandRanges_;
+    std::vector<std::vector<Range>> bandRanges_;
     std::vector<int32_t> slabEdges_;
     std::vector<int32_t> slabBand_;
-    std::vector<std::vector<BandCover::Range>> slabRanges_;
-    std::vector<BandCover::Range> unionNow_, unionAbove_;
+    std::vector<std::vector<Range>> slabRanges_;
+    std::vector<Range> unionNow_;
+    BandCount count_;
 };
 
 }  // namespace bw::wayland
