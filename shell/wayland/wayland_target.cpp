@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace bw::wayland {
@@ -85,7 +86,10 @@ const wl_buffer_listener ShmBuffer::kListener = {
 };
 
 WaylandTarget::WaylandTarget(wl_shm* shm, wl_surface* surface, bool damageInBufferPixels)
-    : shm_(shm), surface_(surface), damageBuffer_(damageInBufferPixels) {}
+    : shm_(shm), surface_(surface), damageBuffer_(damageInBufferPixels), unshaped_([] {
+          const char* on = std::getenv("BW_TEST_UNSHAPED_DAMAGE");
+          return on && std::strcmp(on, "1") == 0;
+      }()) {}
 
 WaylandTarget::~WaylandTarget() = default;
 
@@ -170,6 +174,8 @@ bool WaylandTarget::attachChanges() {
     if (!damageBuffer_) {
         // A compositor older than damage_buffer: the whole surface, in its own units.
         wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    } else if (unshaped_) {
+        wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
     } else {
         for (const PixelRect& r : shaper_.shape(pending_)) {
             wl_surface_damage_buffer(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top);

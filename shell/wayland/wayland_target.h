@@ -65,6 +65,9 @@ private:
     wl_shm* shm_;
     wl_surface* surface_;
     bool damageBuffer_;
+    // Each commit damages the whole buffer, unshaped: only tests/e2e/measure_wayland.sh sets
+    // it (BW_TEST_UNSHAPED_DAMAGE=1), for what the shaping costs the program and compositor.
+    bool unshaped_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t bufferWidth_ = 0;

@@ -2,7 +2,8 @@
 # Measures (prints, asserts nothing) what --fullscreen costs under sway headless with the
 # pixman renderer on a 1920x1080 output: natively as the layer-shell overlay ("native")
 # and as a full-screen xdg toplevel ("xdg"), against our own X11 path through sway's
-# Xwayland ("x11"), all in one run.
+# Xwayland ("x11"), all in one run. On request also "unshaped": the overlay with each
+# commit damaging the whole buffer, for what the damage shaping costs on this sway.
 # - CPU: nanoseconds of every thread of the program, sway and Xwayland (schedstat) over
 #   SECONDS of each case. The cases alternate with sway left idle ("idle"), in an order
 #   that turns each round, ROUNDS times; each figure is the median of its rounds. What
@@ -15,13 +16,18 @@
 # --fullscreen on a 3840x2160 output.
 # Not part of scripts/test.sh: its figures are for people. It takes about ROUNDS x
 # (4 x SECONDS + 15) s per scale. Usage:
-#   tests/e2e/measure_wayland.sh path/to/brinewhistle [ROUNDS [SECONDS [SCALES]]]
-# (defaults 5 rounds of 10 s at scale 1; SCALES a list such as "1 2").
+#   tests/e2e/measure_wayland.sh path/to/brinewhistle [ROUNDS [SECONDS [SCALES [CASES]]]]
+# (defaults 5 rounds of 10 s at scale 1; SCALES a list such as "1 2"; CASES a list of
+# the cases above, "native xdg x11" unless given).
 . "$(dirname "$0")/wayland_lib.sh"
 wl_setup "${1:-}"
 ROUNDS=${2:-5}
 SECONDS_RUN=${3:-10}
 SCALES=${4:-1}
+CASES=${5:-native xdg x11}
+for kind in $CASES; do
+    case $kind in native | xdg | x11 | unshaped) ;; *) wl_die "unknown case $kind (native, xdg, x11, unshaped)" ;; esac
+done
 command -v Xwayland >/dev/null || wl_die "missing Xwayland (package xwayland)"
 command -v xhost >/dev/null || wl_die "missing xhost (x11-xserver-utils)"
 TALLY_LIB=$(dirname "$WL_BIN")/pixman_tally.so
@@ -46,6 +52,7 @@ start_case() {
     case $kind in
         native) wl_start "$@" ;;
         xdg) BW_TEST_NO_LAYER_SHELL=1 wl_start "$@" ;;
+        unshaped) BW_TEST_UNSHAPED_DAMAGE=1 wl_start "$@" ;;
         x11) DISPLAY=$X WAYLAND_DISPLAY= wl_start --display-server x11 "$@"
              local full=; [ "$1" = --fullscreen ] && full=fullscreen
              wl_wait_alive 15 wl_x11_window_shown "$PID" $full || return 1 ;;
@@ -80,7 +87,7 @@ run_case() {  # CASE SCALE ROUND
 }
 
 echo "== --fullscreen on one 1920x1080 output (sway $(sway --version | awk '{print $3}'), pixman), $ROUNDS rounds of $SECONDS_RUN s"
-cases=(idle native xdg x11)
+read -r -a cases <<<"idle $CASES"
 for scale in $SCALES; do
     swaymsg output HEADLESS-1 scale "$scale" >/dev/null
     for ((round = 0; round < ROUNDS; round++)); do
@@ -113,8 +120,10 @@ for scale in sorted({s for s, _ in rows}):
     idle = {k: med(scale, "idle", k) or 0 for k in ("sway", "xwayland")}
     print(f"{'idle':7} sway {ms(idle['sway']):7.2f}  Xwayland {ms(idle['xwayland']):6.2f}")
     above = {}
-    for case in ("native", "xdg", "x11"):
+    for case in ("native", "xdg", "unshaped", "x11"):
         if (scale, case) not in rows:
+            if case == "unshaped":
+                continue
             print(f"{case:7} not measured")
             continue
         # The sum per round, then its median: the parts' medians need not add up.
@@ -128,7 +137,7 @@ for scale in sorted({s for s, _ in rows}):
               f"{frames / seconds:5.1f}/s, copies {statistics.median(copied) if copied else 0:9.0f} px and fills "
               f"{statistics.median(filled) if filled else 0:9.0f} px a frame")
     if "x11" in above and above["x11"] > 0:
-        for case in ("native", "xdg"):
+        for case in ("native", "xdg", "unshaped"):
             if case in above:
                 print(f"ratio {case}/x11 above idle: {above[case] / above['x11']:.2f}")
 EOF
