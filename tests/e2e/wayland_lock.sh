@@ -109,8 +109,11 @@ lk_ended() {  # WHAT SECONDS STATUS LINES
 lk_still_locked() {  # WHAT
     lk_check "$1: still running, every output locked, $(wc -l <"$WL_TMP/err") lines said" \
         sh -c "kill -0 $PID && [ \$(wc -l <'$WL_TMP/err') -le ${2:-0} ]"
-    lk_check "$1: the outputs stay locked" lk_all locked
+    lk_check "$1: the outputs stay locked" lk_stays_locked
 }
+# One look can catch a visitor swimming over the castle, or a screenshot that failed: the
+# desktop shows on no output now, and each shows the lock again within a few seconds.
+lk_stays_locked() { lk_none_open && wl_wait_until 5 lk_all locked; }
 # Unlocks with the right password: status 0, quietly, and the desktop back on every output.
 lk_unlock() {  # WHAT
     lk_type_password
