@@ -15,7 +15,7 @@
 # Then the CPU of a --window hidden on another workspace, and the peak memory (VmHWM) of
 # --fullscreen on a 3840x2160 output.
 # Not part of scripts/test.sh: its figures are for people. It takes about ROUNDS x
-# (4 x SECONDS + 15) s per scale. Usage:
+# ((CASES + 1) x SECONDS + 15) s per scale. Usage:
 #   tests/e2e/measure_wayland.sh path/to/brinewhistle [ROUNDS [SECONDS [SCALES [CASES]]]]
 # (defaults 5 rounds of 10 s at scale 1; SCALES a list such as "1 2"; CASES a list of
 # the cases above, "native xdg x11" unless given).
