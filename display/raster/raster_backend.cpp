@@ -24,10 +24,10 @@ inline RasterPixel blend(RasterPixel dst, RasterPixel src, uint32_t coverage) {
 // a plain fill loop as the compiler builds it here.
 void fillRect(const PixelImage& image, const PixelRect& rect, RasterPixel value) {
     if (rect.top >= rect.bottom || rect.left >= rect.right) return;
-    const RasterPixel* first = image.row(rect.top) + rect.left;
-    std::fill(image.row(rect.top) + rect.left, image.row(rect.top) + rect.right, value);
-    const size_t bytes = static_cast<size_t>(rect.right - rect.left) * sizeof(RasterPixel);
-    for (int32_t y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(image.row(y) + rect.left, first, bytes);
+    RasterPixel* first = image.row(rect.top) + rect.left;
+    const size_t width = static_cast<size_t>(rect.right - rect.left);
+    std::fill(first, first + width, value);
+    for (int32_t y = rect.top + 1; y < rect.bottom; ++y) std::memcpy(image.row(y) + rect.left, first, width * sizeof(RasterPixel));
 }
 
 }  // namespace
